@@ -1,0 +1,120 @@
+// quorvex [-v[erbose]] file1.ext [file2.ext] ...
+//
+// Converts each named script into a Quenza script beside it (same name up to
+// the last ".", extension ".qz"), reporting every file on standard output.
+// Exit status 1 when any file failed, else 0.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/formats.h"
+#include "driver/writer.h"
+#include "util/instream.h"
+#include "util/sink.h"
+#include "util/text.h"
+
+using namespace quorvex;
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Quorvex 2.6c\n"
+    "Convert non-QZ timed script files to Quenza format\n"
+    "\n"
+    "Usage: quorvex [-v[erbose]] file1.ext [file2.ext] [file3.ext]...\n"
+    "\n"
+    "where the .ext extensions of the input file(s) must be one of:\n"
+    "\t.tts (TurboTitle script)\n"
+    "\t.tt  (Old TurboTitle script)\n"
+    "\t.pjs (Phoenix Japanimation Society script)\n"
+    "\t.tim (generic timed script)\n"
+    "\t.pan (Panimator script)\n"
+    "\t.sb  (Old, obscure Subtitle script - rename from .sub extension to .sb)\n"
+    "\t.zeg (ZeroG script)\n"
+    "\t.scr (MacSubtitler script)\n"
+    "\t.ssa (SubStation Alpha script)\n"
+    "\t.sub (SubSonic script)\n"
+    "\n"
+    "Output file(s) will be created with a .qz extension.\n"
+    "The -v or -verbose switch causes converted lines to be displayed.\n";
+
+// Converts one file argument; returns false when the file counts as failed.
+bool convert(const std::string& arg, Sink& outcon) {
+  // The extension is the text after the last "." that is not the first byte.
+  std::string outfname = arg;
+  std::optional<int16_t> format;
+  if (const size_t dot = outfname.rfind('.'); dot != std::string::npos && dot > 0) {
+    format = find_format(std::string_view(outfname).substr(dot + 1));
+    outfname.resize(dot);
+  }
+  outfname += ".qz";
+
+  if (!format) outcon.write("\nIllegal extension in filename ");
+  else {
+    outcon.write("\nConverting ");
+    outcon.write(script_desc[*format]);
+    outcon.write(" script ");
+  }
+  outcon.write(arg);
+  outcon.write("\n");
+  outcon.flush();
+  if (!format) return false;
+  fmt = *format;
+
+  InStream in = InStream::open_file(arg);
+  if (!in.is_open()) {
+    outcon.write("Input file not found.\n");
+    outcon.flush();
+    return false;
+  }
+  Sink file = Sink::create_file(outfname);
+  if (!file.is_open()) {
+    outcon.write("Could not create output file.");
+    outcon.flush();
+    return false;
+  }
+
+  Output out(file, outcon, showlines != 0);
+  write_header(out);
+  const int16_t status = formats[fmt].reader(in, out);
+  file.flush();
+  // A read or write fault is a failure like a bad status: the output lacks
+  // what the input held.
+  const bool io_fault = in.error() || file.failed();
+  bool ok = status <= 0 && !io_fault;
+  if (status != 0 || io_fault) outcon.write("Error in file!\n");
+  outcon.flush();
+  if (!file.close() && !io_fault) {
+    outcon.write("Error in file!\n");
+    outcon.flush();
+    ok = false;
+  }
+  in.close();
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Sink outcon = Sink::borrow(stdout);
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+
+  size_t first = 0;
+  if (!args.empty() && args[0].size() >= 2 && args[0][0] == '-' && to_lower(args[0][1]) == 'v') {
+    showlines = 1;
+    first = 1;
+  }
+  if (first >= args.size()) {
+    outcon.write(kUsage);
+    outcon.flush();
+    return 0;
+  }
+
+  int failed = 0;
+  for (size_t i = first; i < args.size(); ++i)
+    if (!convert(args[i], outcon)) ++failed;
+
+  if (failed != 0) outcon.write("\nSome file(s) may have failed to convert properly.\n");
+  outcon.flush();
+  return failed != 0 ? 1 : 0;
+}

@@ -1,0 +1,42 @@
+// The output side of one conversion: the echo rule, comment lines and the
+// header block that starts every Quenza script.
+#pragma once
+
+#include <string_view>
+
+#include "util/sink.h"
+
+namespace quorvex {
+
+// Everything a reader writes goes to the output file and, when echoing (the
+// -v switch), to the console right after it. The few texts that go to only
+// one of the two use file_only() and console_only().
+class Output {
+ public:
+  Output(Sink& file, Sink& console, bool echo) : file_(file), console_(console), echo_(echo) {}
+
+  void put(std::string_view s) {
+    file_.write(s);
+    if (echo_) console_.write(s);
+  }
+  void file_only(std::string_view s) { file_.write(s); }
+  void console_only(std::string_view s) { console_.write(s); }
+  bool echo() const { return echo_; }
+
+ private:
+  Sink& file_;
+  Sink& console_;
+  bool echo_;
+};
+
+// Writes "# " + text + "\n", echoed.
+void makecomment(std::string_view text, Output& out);
+
+// The five contact lines at the top of every output.
+std::string_view fheader();
+
+// Writes the header block: contact lines and time block to the file; the
+// contact lines, the "#TimeRes" line and an empty line to the console.
+void write_header(Output& out);
+
+}  // namespace quorvex

@@ -1,0 +1,76 @@
+#include "util/sink.h"
+
+#include <utility>
+
+namespace quorvex {
+
+Sink Sink::create_file(const std::string& path) {
+  Sink s;
+  s.file_ = std::fopen(path.c_str(), "wb");
+  if (s.file_) {
+    std::setvbuf(s.file_, nullptr, _IONBF, 0);  // we buffer ourselves
+    s.owned_ = true;
+    s.buf_.reserve(kBlock);
+  }
+  return s;
+}
+
+Sink Sink::borrow(std::FILE* stream) {
+  Sink s;
+  s.file_ = stream;
+  s.buf_.reserve(kBlock);
+  return s;
+}
+
+Sink Sink::memory() {
+  Sink s;
+  s.memory_ = true;
+  return s;
+}
+
+Sink::Sink(Sink&& o) noexcept { *this = std::move(o); }
+
+Sink& Sink::operator=(Sink&& o) noexcept {
+  if (this != &o) {
+    close();
+    file_ = std::exchange(o.file_, nullptr);
+    owned_ = std::exchange(o.owned_, false);
+    memory_ = std::exchange(o.memory_, false);
+    failed_ = o.failed_;
+    buf_ = std::move(o.buf_);
+  }
+  return *this;
+}
+
+Sink::~Sink() { close(); }
+
+void Sink::put_block(std::string_view s) {
+  if (s.empty() || !file_) return;
+  if (std::fwrite(s.data(), 1, s.size(), file_) != s.size()) failed_ = true;
+}
+
+void Sink::spill(std::string_view s) {
+  put_block(buf_);
+  buf_.clear();
+  if (s.size() >= kBlock) put_block(s);
+  else buf_.append(s);
+}
+
+void Sink::flush() {
+  if (memory_ || !file_) return;
+  put_block(buf_);
+  buf_.clear();
+  if (std::fflush(file_) != 0) failed_ = true;
+}
+
+bool Sink::close() {
+  if (file_) {
+    flush();
+    if (owned_ && std::fclose(file_) != 0) failed_ = true;
+    file_ = nullptr;
+    owned_ = false;
+  }
+  return !failed_;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,148 @@
+#include "util/text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "util/instream.h"
+
+namespace quorvex {
+
+bool qfgets(std::string& buf, int32_t limit, InStream& in) {
+  const size_t max = static_cast<size_t>(std::max<int32_t>(limit, 1));
+  size_t count = 0;
+  bool started = false;
+  for (;;) {
+    std::string_view avail = in.available();
+    if (avail.empty()) {
+      if (!started) return false;
+      break;
+    }
+    if (!started) {
+      buf.clear();
+      started = true;
+    }
+    const size_t n = std::min(avail.size(), max - count);
+    const char* p = avail.data();
+    size_t i = 0;
+    while (i < n && p[i] != '\n' && p[i] != '\r') ++i;
+    buf.append(p, i);
+    count += i;
+    in.consume(i);
+    if (i < n) {  // a line end
+      in.consume(1);
+      buf.push_back('\n');
+      if (p[i] == '\r' && in.peekc() == '\n') in.consume(1);
+      break;
+    }
+    if (count >= max) break;
+  }
+  // A NUL ends the line's text, as it would in a C string; the bytes after it
+  // were consumed with the line.
+  if (const void* z = std::memchr(buf.data(), '\0', buf.size()))
+    buf.resize(static_cast<size_t>(static_cast<const char*>(z) - buf.data()));
+  return true;
+}
+
+std::string_view tstrip(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (e > 0 && is_space(text[e - 1])) --e;
+  while (b < e && is_space(text[b])) ++b;
+  return text.substr(b, e - b);
+}
+
+std::string& tstrip(std::string& text) {
+  size_t e = text.size();
+  while (e > 0 && is_space(text[e - 1])) --e;
+  text.resize(e);
+  size_t b = 0;
+  while (b < e && is_space(text[b])) ++b;
+  if (b > 0) text.erase(0, b);
+  return text;
+}
+
+std::string& stripspc(std::string& text) {
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return is_space(c); }), text.end());
+  return text;
+}
+
+size_t nextnonspc(std::string_view text, size_t pos) {
+  while (pos < text.size() && !is_space(text[pos])) ++pos;
+  while (pos < text.size() && is_space(text[pos])) ++pos;
+  return pos;
+}
+
+int32_t strpos(std::string_view pattern, std::string_view text, bool caseblind) {
+  if (pattern.empty()) return 0;
+  if (text.empty()) return -1;
+  auto it = caseblind ? std::search(text.begin(), text.end(), pattern.begin(), pattern.end(),
+                                    [](char a, char b) { return to_upper(a) == to_upper(b); })
+                      : std::search(text.begin(), text.end(), pattern.begin(), pattern.end());
+  if (it == text.end()) return -1;
+  const auto index = it - text.begin();
+  return index > std::numeric_limits<int32_t>::max() ? -1 : static_cast<int32_t>(index);
+}
+
+int stricmp(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(to_lower(a[i]));
+    const auto cb = static_cast<unsigned char>(to_lower(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+NumberScan scan_number(std::string_view text, size_t pos) {
+  NumberScan r;
+  r.end = pos;
+  size_t i = pos;
+  while (i < text.size() && is_space(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // Accumulate as a negative number so that the int64 minimum is reachable.
+  constexpr int64_t lo = std::numeric_limits<int64_t>::min();
+  int64_t v = 0;
+  bool saturated = false;
+  while (i < text.size() && is_digit(text[i])) {
+    const int d = text[i++] - '0';
+    if (!saturated) {
+      if (v < (lo + d) / 10) saturated = true;
+      else v = v * 10 - d;
+    }
+    r.digits = true;
+  }
+  if (!r.digits) return r;
+  r.end = i;
+  if (saturated) r.value = negative ? lo : std::numeric_limits<int64_t>::max();
+  else if (negative) r.value = v;
+  else r.value = v == lo ? std::numeric_limits<int64_t>::max() : -v;
+  return r;
+}
+
+int64_t atoll(std::string_view text) { return scan_number(text).value; }
+
+int32_t atoi(std::string_view text) {
+  const int64_t v = scan_number(text).value;
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+int32_t atol(std::string_view text) { return atoi(text); }
+
+void append_dec(std::string& out, int64_t v, int width) {
+  char digits[24];
+  int n = 0;
+  // Work on the magnitude as unsigned so that the int64 minimum is safe.
+  uint64_t m = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  do {
+    digits[n++] = static_cast<char>('0' + m % 10);
+    m /= 10;
+  } while (m != 0);
+  if (v < 0) out.push_back('-');
+  for (int pad = width - n - (v < 0 ? 1 : 0); pad > 0; --pad) out.push_back('0');
+  while (n > 0) out.push_back(digits[--n]);
+}
+
+}  // namespace quorvex

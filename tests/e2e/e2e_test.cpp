@@ -1,0 +1,140 @@
+// Runs the real quorvex executable on each fixture folder and compares bytes.
+//
+// A case is a folder holding:
+//   args       the command-line arguments, one per line (may be empty)
+//   in/        files copied into a fresh temporary folder before the run
+//   expect/    files that must exist after the run, byte for byte
+//   stdout     the expected console text
+//   status     the expected exit status (0 when missing)
+// After the run the temporary folder must hold exactly in/ and expect/.
+//
+// QUORVEX_E2E_PREFIX (environment) runs the program through another command,
+// for example an emulator.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_program;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> read_lines(const fs::path& p) {
+  std::vector<std::string> lines;
+  std::istringstream s(read_file(p));
+  for (std::string line; std::getline(s, line);) lines.push_back(line);
+  return lines;
+}
+
+std::set<std::string> list_tree(const fs::path& root) {
+  std::set<std::string> names;
+  if (!fs::exists(root)) return names;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (!e.is_directory()) names.insert(fs::relative(e.path(), root).generic_string());
+  return names;
+}
+
+struct RunResult {
+  int status = -1;
+  std::string console;
+};
+
+RunResult run_program(const std::vector<std::string>& args, const fs::path& cwd) {
+  std::vector<std::string> argv_s;
+  if (const char* prefix = std::getenv("QUORVEX_E2E_PREFIX"); prefix && *prefix) {
+    std::istringstream words(prefix);
+    for (std::string w; words >> w;) argv_s.push_back(w);
+  }
+  argv_s.push_back(g_program);
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const fs::path out = cwd.parent_path() / (cwd.filename().string() + ".console");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) _exit(126);
+    dup2(fd, 1);
+    close(fd);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  RunResult r;
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  r.console = read_file(out);
+  fs::remove(out);
+  return r;
+}
+
+class E2E : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(E2E, MatchesFixture) {
+  const fs::path dir = fs::path(QUORVEX_E2E_CASES) / GetParam();
+  const fs::path work = fs::temp_directory_path() / ("quorvex-e2e-" + std::to_string(getpid())) /
+                        std::to_string(std::hash<std::string>{}(GetParam()));
+  fs::remove_all(work);
+  fs::create_directories(work);
+  if (fs::exists(dir / "in")) fs::copy(dir / "in", work, fs::copy_options::recursive);
+
+  const RunResult r = run_program(read_lines(dir / "args"), work);
+
+  const int want_status = fs::exists(dir / "status") ? std::stoi(read_file(dir / "status")) : 0;
+  EXPECT_EQ(r.status, want_status);
+  EXPECT_EQ(r.console, read_file(dir / "stdout"));
+
+  std::set<std::string> want_files = list_tree(dir / "in");
+  for (const auto& name : list_tree(dir / "expect")) {
+    want_files.insert(name);
+    EXPECT_EQ(read_file(work / name), read_file(dir / "expect" / name)) << "file " << name;
+  }
+  EXPECT_EQ(list_tree(work), want_files);
+  fs::remove_all(work);
+}
+
+std::vector<std::string> find_cases() {
+  std::vector<std::string> cases;
+  for (const auto& e : fs::recursive_directory_iterator(QUORVEX_E2E_CASES))
+    if (e.is_regular_file() && e.path().filename() == "args")
+      cases.push_back(fs::relative(e.path().parent_path(), QUORVEX_E2E_CASES).generic_string());
+  std::sort(cases.begin(), cases.end());
+  return cases;
+}
+
+std::string case_name(const ::testing::TestParamInfo<std::string>& info) {
+  std::string n = info.param;
+  std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, E2E, ::testing::ValuesIn(find_cases()), case_name);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]).starts_with("--quorvex=")) g_program = fs::absolute(argv[i] + 10).string();
+  return RUN_ALL_TESTS();
+}
