@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "reader_harness.h"
+
+namespace quorvex {
+namespace {
+
+using testing::run_reader;
+
+TEST(TimedPair, LinesConvertOneByOne) {
+  struct Case {
+    std::string_view name, input, output;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "123,456,\"Hello\"\n", "0:00:12.30 0:00:45.60 D Hello\n"},
+      {"hours", "36005,72010,\"x\"\n35999,0,\"y\"\n", "1:00:00.50 2:00:01.00 D x\n0:59:59.90 0:00:00.00 D y\n"},
+      {"digit text gets no D", "123,456,\"3 apples\"", "0:00:12.30 0:00:45.60 3 apples\n"},
+      {"bracket gets D", "1,2,\"[sign]\"", "0:00:00.10 0:00:00.20 D [sign]\n"},
+      {"trailing blanks become tildes", "1,2,\"Hi  \"", "0:00:00.10 0:00:00.20 D Hi~~\n"},
+      {"leading blank stays, no D", "1,2,\" Hi\"", "0:00:00.10 0:00:00.20  Hi\n"},
+      {"empty text", "123,456,\"\"", "0:00:12.30 0:00:45.60 \n"},
+      {"inner quotes stay, tail dropped", "1,2,\"a \"b\" c\" tail", "0:00:00.10 0:00:00.20 D a \"b\" c\n"},
+      {"one quote takes the rest", "1,2,\"rest of it", "0:00:00.10 0:00:00.20 D rest of it\n"},
+      {"blank after comma is skipped", "10, 20,\"a\"", "0:00:01.00 0:00:02.00 D a\n"},
+      {"negative stop", "10,-15,\"a\"", "0:00:01.00 0:00:-1.-50 D a\n"},
+      {"comments and empty lines", "  # note \n\n\t\nText\n", "# # note\n# Text\n"},
+      {"bytes above 127 are no letters", "1,2,\"\xe9t\xe9\"", "0:00:00.10 0:00:00.20 \xe9t\xe9\n"},
+      // Decided for lines the format leaves open: the stop time falls back to
+      // the start time, and a line without any quote is kept as a comment.
+      {"stop does not scan", "10 ,20,\"a\"\n30,x,\"b\"", "0:00:01.00 0:00:01.00 D a\n0:00:03.00 0:00:03.00 D b\n"},
+      {"no quote at all", "12,34,Hello", "# 12,34,Hello\n"},
+      {"huge numbers saturate", "99999999999999,1,\"a\"", "59652:19:24.70 0:00:00.10 D a\n"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run_reader(translate_PJS, c.input);
+    EXPECT_EQ(r.file, c.output) << c.name;
+    EXPECT_EQ(r.status, 0) << c.name;
+  }
+}
+
+TEST(TimedPair, EchoesEveryLine) {
+  const auto r = run_reader(translate_PJS, "# c\n1,2,\"a\"\n", true);
+  EXPECT_EQ(r.console, r.file);
+  EXPECT_EQ(run_reader(translate_PJS, "# c\n", false).console, "");
+}
+
+}  // namespace
+}  // namespace quorvex

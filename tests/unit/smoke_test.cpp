@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "util/text.h"
-TEST(Smoke, Builds) { EXPECT_TRUE(quorvex::is_space(' ')); }

@@ -1,0 +1,80 @@
+#include "util/timevalue.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace quorvex {
+namespace {
+
+TEST(Strtotime, ParsesAndReportsFaults) {
+  struct Case {
+    std::string_view text;
+    int64_t resolution;
+    int result;
+    uint32_t sec, usec;
+  };
+  constexpr uint32_t kBefore = 777;  // what the record held before the call
+  const std::vector<Case> cases = {
+      {"0:01:02.50", 100, 0, 62, 500000},
+      {"  1:2:3.4", 100, 0, 3723, 40000},
+      {"1.2.3.4", 100, 0, 3723, 40000},
+      {"1 2 3 4", 100, 0, 3723, 40000},
+      {"1:02:03,04", 100, 0, 3723, 40000},
+      {"1:02:03", 100, 1, 3723, 0},
+      {"1:02:03.", 100, 1, 3723, 0},
+      {"1:02", 100, 1, 3720, 0},
+      {"1::02:03.00", 100, 1, 3600, 0},
+      {"1: 02:03.00", 100, 1, 3600, 0},
+      {"x1:00:00.00", 100, 1, kBefore, 0},
+      {"", 100, 1, kBefore, 0},
+      {"1:02:03.100", 100, 2, 3723, 0},
+      {"1:02:03.-5", 100, 2, 3723, 0},
+      {"1:02:03. 5", 100, 0, 3723, 50000},
+      {"1:02:03.x", 100, 0, 3723, 0},
+      {"0:00:01.23 0:00:02.00", 100, 0, 1, 230000},
+      {"1:75:80.00", 100, 0, 8180, 0},
+      {"0:00:01.5", 1000, 0, 1, 5000},
+      {"0:00:01.123", 1000, 0, 1, 123000},
+      {"0:00:01.5", 10, 0, 1, 500000},
+      {"0:00:01.00", 0, 2, 1, 0},
+      // Wide resolutions and huge fields stay defined.
+      {"0:00:01.12345", 100000, 0, 1, 123450},
+      {"0:00:01.999999999999999999", 1000000000000000000, 0, 1, 1000000},
+      {"99999999999999999999:0:0.0", 100, 0, static_cast<uint32_t>(static_cast<uint64_t>(INT64_MAX)) * 3600u, 0},
+  };
+  for (const auto& c : cases) {
+    TimeValue t{kBefore, 12345};
+    EXPECT_EQ(strtotime(c.text, t, c.resolution), c.result) << c.text;
+    EXPECT_EQ(t.sec, c.sec) << c.text;
+    EXPECT_EQ(t.usec, c.usec) << c.text;
+  }
+}
+
+TEST(Timetostr, PrintsAtResolution) {
+  struct Case {
+    TimeValue t;
+    int64_t resolution;
+    std::string_view want;
+  };
+  const std::vector<Case> cases = {
+      {{3723, 450000}, 100, "1:02:03.45"}, {{3723, 450000}, 10, "1:02:03.4"},
+      {{3723, 450000}, 1000, "1:02:03.450"}, {{59, 999999}, 100, "0:00:59.99"},
+      {{360000, 0}, 100, "100:00:00.00"},  {{62, 500000}, 100, "0:01:02.50"},
+      {{0, 0}, 100, "0:00:00.00"},         {{UINT32_MAX, UINT32_MAX}, 100, "1193046:28:15.429496"},
+  };
+  for (const auto& c : cases) {
+    TimeText buf;
+    EXPECT_EQ(timetostr(c.t, buf, c.resolution), c.want);
+  }
+}
+
+TEST(Cmptime, OrdersBySecondsThenMicroseconds) {
+  EXPECT_EQ(cmptime({5, 0}, {4, 999999}), 1);
+  EXPECT_EQ(cmptime({4, 999999}, {5, 0}), -1);
+  EXPECT_EQ(cmptime({7, 3}, {7, 3}), 0);
+  EXPECT_EQ(cmptime({0, 1}, {0, 2}), -1);
+}
+
+}  // namespace
+}  // namespace quorvex
