@@ -1,0 +1,61 @@
+#include "util/instream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "util/text.h"
+
+namespace quorvex {
+namespace {
+
+TEST(InStream, PushBackTellAndSeekInMemory) {
+  InStream in = InStream::from_memory("abc");
+  EXPECT_EQ(in.getc(), 'a');
+  EXPECT_EQ(in.tell(), 1);
+  in.ungetc('a');
+  EXPECT_EQ(in.tell(), 0);
+  EXPECT_EQ(in.getc(), 'a');
+  EXPECT_EQ(in.peekc(), 'b');
+  EXPECT_TRUE(in.seek(2));
+  EXPECT_EQ(in.getc(), 'c');
+  EXPECT_EQ(in.getc(), -1);
+  EXPECT_TRUE(in.seek(0));
+  EXPECT_EQ(in.getc(), 'a');
+  EXPECT_FALSE(in.error());
+}
+
+TEST(InStream, SeeksBackOverAFileLargerThanItsBuffer) {
+  const auto path = std::filesystem::temp_directory_path() / "quorvex_instream_test.txt";
+  {
+    std::ofstream f(path, std::ios::binary);
+    for (int i = 0; i < 100000; ++i) f << i << "\n";
+  }
+  InStream in = InStream::open_file(path.string());
+  ASSERT_TRUE(in.is_open());
+  std::string lin;
+  int64_t at_line_10 = 0;
+  for (int i = 0; i < 90000; ++i) {
+    if (i == 10) at_line_10 = in.tell();
+    ASSERT_TRUE(qfgets(lin, kLineLimit, in));
+  }
+  EXPECT_EQ(lin, "89999\n");
+  ASSERT_TRUE(in.seek(at_line_10));
+  ASSERT_TRUE(qfgets(lin, kLineLimit, in));
+  EXPECT_EQ(lin, "10\n");
+  in.close();
+  std::filesystem::remove(path);
+}
+
+TEST(InStream, AFolderReadsAsAnError) {
+  InStream in = InStream::open_file(std::filesystem::temp_directory_path().string());
+  if (!in.is_open()) GTEST_SKIP() << "this host does not open folders as files";
+  std::string lin;
+  EXPECT_FALSE(qfgets(lin, kLineLimit, in));
+  EXPECT_TRUE(in.error());
+}
+
+}  // namespace
+}  // namespace quorvex
