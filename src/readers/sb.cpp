@@ -1,10 +1,74 @@
+// Subtitle (.sb) scripts: records of exactly fifteen lines, read by position
+// alone. Lines 1-4 are unused, lines 5-10 hold start and stop hours, minutes
+// and seconds, lines 11-15 five text lines. Each record becomes one event
+// line; the times are written back as read, with hundredths "00".
+#include <array>
+#include <cstdint>
+#include <string>
+
 #include "driver/formats.h"
 #include "driver/writer.h"
 #include "util/instream.h"
+#include "util/text.h"
 
 namespace quorvex {
 
-// Not converted yet: writes nothing beyond the header.
-int16_t translate_SB(InStream&, Output&) { return 0; }
+namespace {
+
+constexpr int kUnusedLines = 4;
+constexpr int kTimeLines = 6;  // start h, m, s, stop h, m, s
+constexpr int kTextLines = 5;
+
+// "H:MM:SS.00", each field as read: no carrying, no range check.
+void append_time(std::string& out, const int32_t* hms) {
+  append_dec(out, hms[0], 1);
+  out.push_back(':');
+  append_dec(out, hms[1], 2);
+  out.push_back(':');
+  append_dec(out, hms[2], 2);
+  out += ".00";
+}
+
+}  // namespace
+
+int16_t translate_SB(InStream& in, Output& out) {
+  std::string lin, tline;
+  std::array<std::string, kTextLines - 1> more;  // text lines 2 to 5
+  const std::array<std::string*, kTextLines> text = {&lin, &more[0], &more[1], &more[2], &more[3]};
+  std::array<int32_t, kTimeLines> times{};
+
+  for (;;) {
+    if (!qfgets(lin, kLineLimit, in)) return 0;
+    for (int i = 1; i < kUnusedLines; ++i)
+      if (!qfgets(lin, kLineLimit, in)) return 1;
+    for (int32_t& t : times) {
+      if (!qfgets(lin, kLineLimit, in)) return 1;
+      t = atoi(lin);
+    }
+
+    // A record cut short still gives its event, with the missing lines empty.
+    bool ended = false;
+    for (std::string* t : text) {
+      if (ended || !qfgets(*t, kLineLimit, in)) {
+        ended = true;
+        t->clear();
+      }
+      tstrip(*t);
+    }
+    for (int i = 0; i + 1 < kTextLines; ++i)
+      if (!text[i + 1]->empty()) text[i]->push_back(' ');
+
+    tline.clear();
+    append_time(tline, &times[0]);
+    tline.push_back(' ');
+    append_time(tline, &times[3]);
+    tline += " D ";
+    for (const std::string* t : text) tline += *t;
+    tline.push_back('\n');
+    out.put(tline);
+
+    if (ended) return 1;
+  }
+}
 
 }  // namespace quorvex
