@@ -1,0 +1,4 @@
+Credits
+/c
+/D 1 0
+nobody
