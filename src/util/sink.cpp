@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "util/host.h"
+
 namespace quorvex {
 
 Sink Sink::create_file(const std::string& path) {
@@ -10,6 +12,7 @@ Sink Sink::create_file(const std::string& path) {
   if (s.file_) {
     std::setvbuf(s.file_, nullptr, _IONBF, 0);  // we buffer ourselves
     s.owned_ = true;
+    s.crlf_ = host::kCrLfText;
     s.buf_.reserve(kBlock);
   }
   return s;
@@ -18,13 +21,16 @@ Sink Sink::create_file(const std::string& path) {
 Sink Sink::borrow(std::FILE* stream) {
   Sink s;
   s.file_ = stream;
+  host::set_binary(stream);
+  s.crlf_ = host::kCrLfText;
   s.buf_.reserve(kBlock);
   return s;
 }
 
-Sink Sink::memory() {
+Sink Sink::memory(bool crlf) {
   Sink s;
   s.memory_ = true;
+  s.crlf_ = crlf;
   return s;
 }
 
@@ -37,6 +43,7 @@ Sink& Sink::operator=(Sink&& o) noexcept {
     owned_ = std::exchange(o.owned_, false);
     memory_ = std::exchange(o.memory_, false);
     failed_ = o.failed_;
+    crlf_ = o.crlf_;
     buf_ = std::move(o.buf_);
   }
   return *this;
@@ -47,6 +54,19 @@ Sink::~Sink() { close(); }
 void Sink::put_block(std::string_view s) {
   if (s.empty() || !file_) return;
   if (std::fwrite(s.data(), 1, s.size(), file_) != s.size()) failed_ = true;
+}
+
+void Sink::write_crlf(std::string_view s) {
+  for (size_t from = 0; from < s.size();) {
+    const size_t nl = s.find('\n', from);
+    if (nl == std::string_view::npos) {
+      write_raw(s.substr(from));
+      return;
+    }
+    write_raw(s.substr(from, nl - from));
+    write_raw("\r\n");
+    from = nl + 1;
+  }
 }
 
 void Sink::spill(std::string_view s) {

@@ -1,5 +1,7 @@
 // A buffered byte sink: a file, standard output, or a string in memory.
-// Writes are gathered and handed to the system in large blocks.
+// Writes are gathered and handed to the system in large blocks. Files and
+// standard output are text streams: on a CR LF host each "\n" is written as
+// "\r\n" (see util/host.h).
 #pragma once
 
 #include <cstdio>
@@ -14,7 +16,8 @@ class Sink {
   static Sink create_file(const std::string& path);
   // Writes to an already open stream (standard output); never closes it.
   static Sink borrow(std::FILE* stream);
-  static Sink memory();
+  // `crlf` turns each "\n" into "\r\n" as a CR LF host's file would.
+  static Sink memory(bool crlf = false);
 
   Sink(Sink&&) noexcept;
   Sink& operator=(Sink&&) noexcept;
@@ -25,12 +28,8 @@ class Sink {
   bool failed() const { return failed_; }
 
   void write(std::string_view s) {
-    if (memory_) {
-      buf_.append(s);
-      return;
-    }
-    if (buf_.size() + s.size() > kBlock) spill(s);
-    else buf_.append(s);
+    if (crlf_) write_crlf(s);
+    else write_raw(s);
   }
   void flush();
   // Flushes and closes an owned file; returns false when anything failed.
@@ -43,6 +42,15 @@ class Sink {
  private:
   static constexpr size_t kBlock = 1 << 16;
   Sink() = default;
+  void write_raw(std::string_view s) {
+    if (memory_) {
+      buf_.append(s);
+      return;
+    }
+    if (buf_.size() + s.size() > kBlock) spill(s);
+    else buf_.append(s);
+  }
+  void write_crlf(std::string_view s);
   void spill(std::string_view s);
   void put_block(std::string_view s);
 
@@ -50,6 +58,7 @@ class Sink {
   bool owned_ = false;
   bool memory_ = false;
   bool failed_ = false;
+  bool crlf_ = false;
   std::string buf_;
 };
 

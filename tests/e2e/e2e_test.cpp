@@ -9,7 +9,9 @@
 // After the run the temporary folder must hold exactly in/ and expect/.
 //
 // QUORVEX_E2E_PREFIX (environment) runs the program through another command,
-// for example an emulator.
+// for example an emulator. QUORVEX_E2E_CRLF=1 expects a CR LF host's text
+// streams: each "\n" of the expected console text and of every expected .qz
+// file becomes "\r\n" (a .qz that in/ already holds unchanged stays as it is).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +51,21 @@ std::set<std::string> list_tree(const fs::path& root) {
   for (const auto& e : fs::recursive_directory_iterator(root))
     if (!e.is_directory()) names.insert(fs::relative(e.path(), root).generic_string());
   return names;
+}
+
+bool crlf_host() {
+  const char* v = std::getenv("QUORVEX_E2E_CRLF");
+  return v && std::string_view(v) == "1";
+}
+
+std::string to_crlf(std::string_view s) {
+  std::string r;
+  r.reserve(s.size() + s.size() / 16);
+  for (char c : s) {
+    if (c == '\n') r += '\r';
+    r += c;
+  }
+  return r;
 }
 
 struct RunResult {
@@ -102,12 +119,17 @@ TEST_P(E2E, MatchesFixture) {
 
   const int want_status = fs::exists(dir / "status") ? std::stoi(read_file(dir / "status")) : 0;
   EXPECT_EQ(r.status, want_status);
-  EXPECT_EQ(r.console, read_file(dir / "stdout"));
+  const bool crlf = crlf_host();
+  const std::string want_console = read_file(dir / "stdout");
+  EXPECT_EQ(r.console, crlf ? to_crlf(want_console) : want_console);
 
   std::set<std::string> want_files = list_tree(dir / "in");
   for (const auto& name : list_tree(dir / "expect")) {
     want_files.insert(name);
-    EXPECT_EQ(read_file(work / name), read_file(dir / "expect" / name)) << "file " << name;
+    std::string want = read_file(dir / "expect" / name);
+    const bool untouched_input = fs::exists(dir / "in" / name) && read_file(dir / "in" / name) == want;
+    if (crlf && fs::path(name).extension() == ".qz" && !untouched_input) want = to_crlf(want);
+    EXPECT_EQ(read_file(work / name), want) << "file " << name;
   }
   EXPECT_EQ(list_tree(work), want_files);
   fs::remove_all(work);

@@ -1,0 +1,80 @@
+#include "util/sink.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "util/host.h"
+
+namespace quorvex {
+namespace {
+
+std::string crlf(std::string_view s) {
+  std::string r;
+  for (char c : s) {
+    if (c == '\n') r += '\r';
+    r += c;
+  }
+  return r;
+}
+
+// Each case is a sequence of writes: a line end split from its line, one
+// already preceded by "\r", several in a row, none at all.
+TEST(Sink, TextLineEndsBecomeCrLf) {
+  struct Case {
+    std::vector<std::string> writes;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {{"# Hello\n"}, "# Hello\r\n"},
+      {{"\n"}, "\r\n"},
+      {{"a", "\n", "b\n"}, "a\r\nb\r\n"},
+      {{"\n\n\nx"}, "\r\n\r\n\r\nx"},
+      {{"no line end"}, "no line end"},
+      {{"cr\r\n"}, "cr\r\r\n"},
+      {{"", "\n", ""}, "\r\n"},
+  };
+  for (const Case& c : cases) {
+    Sink text = Sink::memory(true), bytes = Sink::memory();
+    for (const std::string& w : c.writes) {
+      text.write(w);
+      bytes.write(w);
+    }
+    EXPECT_EQ(text.contents(), c.want);
+    EXPECT_EQ(crlf(bytes.contents()), c.want);
+  }
+}
+
+// A file takes the host's line ends, also across the sink's block boundaries.
+TEST(Sink, FileGetsTheHostsLineEnds) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("quorvex_sink_test_" + std::to_string(getpid()) + ".txt");
+  std::string written;
+  {
+    Sink f = Sink::create_file(path.string());
+    ASSERT_TRUE(f.is_open());
+    for (int i = 0; i < 30000; ++i) {
+      const std::string line = std::to_string(i) + (i % 7 == 0 ? "\n\n" : "\n");
+      f.write(line);
+      written += line;
+    }
+    const std::string big(written.size(), '\n');  // larger than a block
+    f.write(big);
+    written += big;
+    EXPECT_TRUE(f.close());
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::string got{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.close();
+  std::filesystem::remove(path);
+  EXPECT_EQ(got == crlf(written), host::kCrLfText);
+  EXPECT_EQ(got == written, !host::kCrLfText);
+}
+
+}  // namespace
+}  // namespace quorvex
