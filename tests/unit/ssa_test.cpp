@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "reader_harness.h"
+#include "util/text.h"
+
+namespace quorvex {
+namespace {
+
+using testing::run_reader;
+
+constexpr std::string_view kHead = "# Converted SSA script - you may notice title directive redundancy.\n\n\n";
+constexpr std::string_view kStyleNote = "\n# NOTE: The following style needs these additional properties:\n";
+
+struct Case {
+  std::string_view name, input, output;  // output without kHead
+};
+
+void expect_cases(const std::vector<Case>& cases) {
+  for (const auto& c : cases) {
+    const auto r = run_reader(translate_SSA, c.input);
+    EXPECT_EQ(r.file, std::string(kHead) + std::string(c.output)) << c.name;
+    EXPECT_EQ(r.status, 0) << c.name;
+  }
+}
+
+TEST(SubStationAlpha, EmptyInputGetsOnlyTheOpeningComment) {
+  const auto r = run_reader(translate_SSA, "", true);
+  EXPECT_EQ(r.file, kHead);
+  EXPECT_EQ(r.console, kHead);
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(SubStationAlpha, LinesAreClassifiedByTheirKeyword) {
+  expect_cases({
+      {"no colon", "[Script Info]\n", "# [Script Info]\n"},
+      {"unknown keyword", "Title: My show\n", "# Title: My show\n"},
+      {"unknown keyword keeps its commas", "Format: Name, Fontname\n", "# Format: Name, Fontname\n"},
+      {"trimmed first", " \tTitle:  x \t\r\n", "# Title:  x\n"},
+      {"lower-case keyword", "dialogue: M,0:00:01.00,0:00:02.00,*Default,,0,0,0,,Hi\n", "0:00:01.00 0:00:02.00 D0 {} Hi\n"},
+      {"upper-case keyword", "DIALOGUE: M,0:00:01.00,0:00:02.00,*Default,,0,0,0,,Hi\n", "0:00:01.00 0:00:02.00 D0 {} Hi\n"},
+      {"blank before the colon", "Dialogue : M,0:00:01.00,0:00:02.00,*Default,,0,0,0,,Hi\n",
+       "# Dialogue : M,0:00:01.00,0:00:02.00,*Default,,0,0,0,,Hi\n"},
+      {"empty keyword", ":Dialogue: x\n", "# :Dialogue: x\n"},
+      {"remark", "!: anything, at all\n", "# !: anything, at all\n"},
+      {"timer", "Timer: 100.0000\n", "# NOTE: script may need to be ramped  100.0000% of original length.\n\n"},
+      {"empty timer", "timer:\n", "# NOTE: script may need to be ramped % of original length.\n\n"},
+      // The comment shows the line as read, blanks the splitting removed included.
+      {"seven commas", "Dialogue: Marked = 0, 0:00:01.00, 0:00:02.00, Main,, 0, 0, 0\n",
+       "# Dialogue: Marked = 0, 0:00:01.00, 0:00:02.00, Main,, 0, 0, 0\n"},
+      {"style with 13 commas", "Style: Main,Arial,24,255,0,0,0,-1,0,1,2,2,32,32\n",
+       "# Style: Main,Arial,24,255,0,0,0,-1,0,1,2,2,32,32\n"},
+      {"empty and blank lines", "\n \t \na\n", "\n\n# a\n"},
+      {"CR line ends", "[Events]\rb\r", "# [Events]\n# b\n"},
+  });
+}
+
+TEST(SubStationAlpha, TimedKindsCarryTheirLabels) {
+  const std::string_view rest = ": M,0:00:01.00,0:00:02.00,S,,0,0,0,,t\n";
+  const std::string line = "0:00:01.00 0:00:02.00 [S] {} t\n";
+  const std::vector<std::pair<std::string_view, std::string_view>> kinds = {
+      {"Dialogue", ""},         {"Comment", "# "},         {"Picture", "# GRAPHIC: "},
+      {"Command", "# DOS COMMAND: "}, {"Sound", "# SOUND: "}, {"Movie", "# ANIM: "},
+  };
+  for (const auto& [keyword, label] : kinds) {
+    const auto r = run_reader(translate_SSA, std::string(keyword) + std::string(rest));
+    EXPECT_EQ(r.file, std::string(kHead) + std::string(label) + line) << keyword;
+  }
+}
+
+TEST(SubStationAlpha, StylesBecomeNotesAndDirectives) {
+  expect_cases({
+      {"first style", "Style: Main,Arial,24,255,0,0,0,-1,0,1,2,2,32,32,20\n",
+       "\n# NOTE: The following style needs these additional properties:\n"
+       "#       Font=Arial, size=24, color=255\n"
+       "#D1 SBJCHL5HR95VB20 [Main]\n"},
+      {"default style, blanks removed", "Style: *default,Times New Roman,20,65535,0,0,0,0,-1,0,0,1,10,10,15,0,0\n",
+       "\n# NOTE: The following style needs these additional properties:\n"
+       "#       Font=TimesNewRoman, size=20, color=65535\n"
+       "#D0 SIJLHL1HR99VB15 [D]\n"},
+      {"SI before SB, right aligned", "Style: Main Text,F,1.5,&H00FF,0,0,0,1,1,0,0,3,0,0, 7 more\n",
+       "\n# NOTE: The following style needs these additional properties:\n"
+       "#       Font=F, size=1, color=&H00FF\n"
+       "#D1 SISBJRHL0HR100VB7 [MainText]\n"},
+      {"full margins", "Style: S,F,x,c,0,0,0,0,0,0,0,0,640,640,0\n",
+       "\n# NOTE: The following style needs these additional properties:\n"
+       "#       Font=F, size=0, color=c\n"
+       "#D1 JCHL100HR0VB0 [S]\n"},
+      {"negative margins", "Style: S,F,1,c,0,0,0,0,0,0,0,2,-64,-64,-5\n",
+       "\n# NOTE: The following style needs these additional properties:\n"
+       "#       Font=F, size=1, color=c\n"
+       "#D1 JCHL-10HR110VB-5 [S]\n"},
+      {"empty fields", "Style: ,,,,,,,,,,,,,,\n",
+       "\n# NOTE: The following style needs these additional properties:\n"
+       "#       Font=, size=0, color=\n"
+       "#D1 JCHL0HR100VB0 []\n"},
+  });
+}
+
+// Left open by the format: numbers outside the alignment table, names and
+// margins too long for a fixed layout.
+TEST(SubStationAlpha, StyleValuesBeyondTheUsualRange) {
+  for (std::string_view align : {"4", "-1", "99999999999", "3x"}) {
+    const auto r = run_reader(translate_SSA, "Style: S,F,1,c,0,0,0,0,0,0,0," + std::string(align) + ",0,0,0\n");
+    const char want = align == "3x" ? 'R' : 'C';
+    EXPECT_NE(r.file.find(std::string("#D1 J") + want + "HL0HR100VB0 [S]\n"), std::string::npos) << align;
+  }
+  expect_cases({
+      {"long name, huge margins saturate",
+       "Style: AStyleNameFarLongerThanSeventeen,F,1,c,0,0,0,0,0,0,0,0,99999999999,-99999999999,99999999999\n",
+       "\n# NOTE: The following style needs these additional properties:\n"
+       "#       Font=F, size=1, color=c\n"
+       "#D1 JCHL335544319HR335544420VB2147483647 [AStyleNameFarLongerThanSeventeen]\n"},
+  });
+}
+
+TEST(SubStationAlpha, StylesAreNumberedPerFile) {
+  const std::string input =
+      "Style: A,F,1,c,0,0,0,0,0,0,0,0,0,0,0\n"
+      "Style: *Default,F,1,c,0,0,0,0,0,0,0,0,0,0,0\n"
+      "Style: bad\n"
+      "Style: B,F,1,c,0,0,0,0,0,0,0,0,0,0,0\n";
+  for (int run = 0; run < 2; ++run) {
+    const std::string file = run_reader(translate_SSA, input).file;
+    std::vector<std::string> directives;
+    for (size_t p = file.find("#D"); p != std::string::npos; p = file.find("#D", p + 1))
+      directives.push_back(file.substr(p, file.find(' ', p) - p));
+    EXPECT_EQ(directives, (std::vector<std::string>{"#D1", "#D0", "#D2"})) << "run " << run;
+  }
+}
+
+TEST(SubStationAlpha, EventsAreDecoded) {
+  expect_cases({
+      {"default style", "Dialogue: M,0:00:01.00,0:00:03.50,*Default,Bob,0000,0000,0000,,Hello, world\n",
+       "0:00:01.00 0:00:03.50 D0 {Bob} Hello, world\n"},
+      {"style and margins", "Dialogue: M,0:00:01.00,0:00:03.50,Main,Bob,0032,0032,0020,,Hello, world\n",
+       "0:00:01.00 0:00:03.50 [Main]HL5HR95VB20 {Bob} Hello, world\n"},
+      {"default in capitals", "Dialogue: M,0:00:01.00,0:00:03.50,*DEFAULT,,0,0,0,,x\n", "0:00:01.00 0:00:03.50 D0 {} x\n"},
+      {"milliseconds keep the effect", "Dialogue: M,0:00:01.000,0:00:02.500,S,,0,0,0,Text, more\n",
+       "0:00:01.00 0:00:02.50 [S] {} Text, more\n"},
+      {"tenths: stop fraction too big", "Dialogue: M,0:00:01.5,0:00:02.25,S,,0,0,0,Fx,Hi\n",
+       "0:00:01.50 0:00:02.00 [S] {} Fx,Hi\n"},
+      {"no fraction counts as hundredths", "Dialogue: M,0:00:01,0:00:02.00,S,,0,0,0,Fx,Hi\n",
+       "0:00:01.00 0:00:02.00 [S] {} Hi\n"},
+      {"blank after the effect stays", "Dialogue: M,0:00:01.00,0:00:02.00,S,,0,0,0,, Hi\n",
+       "0:00:01.00 0:00:02.00 [S] {}  Hi\n"},
+      {"margin edges", "Dialogue: M,0:00:01.00,0:00:02.00,S,,640,640,-3,,x\n",
+       "0:00:01.00 0:00:02.00 [S]HL100HR0VB-3 {} x\n"},
+      {"small margins", "Dialogue: M,0:00:01.00,0:00:02.00,S,,-64,5,0,,x\n", "0:00:01.00 0:00:02.00 [S]HL-10HR100 {} x\n"},
+      {"tiny left margin still shows", "Dialogue: M,0:00:01.00,0:00:02.00,S,,3,0,0,,x\n",
+       "0:00:01.00 0:00:02.00 [S]HL0 {} x\n"},
+      {"empty style, margins not numbers", "Dialogue: M,0:00:01.00,0:00:02.00,,,ab,,x1,,x\n",
+       "0:00:01.00 0:00:02.00 [] {} x\n"},
+      {"blanks leave all fields but the text",
+       "Dialogue: Marked=0, 0:00:01.00 , 0:00:02.00 , Main Text , B o b , 10 , 0 , 0 , Fx , text  here\n",
+       "0:00:01.00 0:00:02.00 [MainText]HL1 {Bob}  text  here\n"},
+      {"time faults keep whole seconds", "Dialogue: M,0:00:0100,0:0002.00,S,,0,0,0,!Effect,Subtitle\n",
+       "0:01:40.00 0:02:00.00 [S] {} !Effect,Subtitle\n"},
+      {"tenths from the start time", "Dialogue: M,1:2:3.4,1:75:80.99,S,,0,0,0,,x\n", "1:02:03.40 2:16:20.00 [S] {} ,x\n"},
+  });
+}
+
+// Left open by the format, decided here: fractions of any length are read
+// exactly (up to 18 digits), a missing effect field loses no text, and a
+// time that does not begin with a digit is 0.
+TEST(SubStationAlpha, EventEdgesBeyondTheUsualRange) {
+  expect_cases({
+      {"four digits", "Dialogue: M,0:00:01.9999,0:00:02.5000,S,,0,0,0,Fx,t\n", "0:00:01.99 0:00:02.50 [S] {} Fx,t\n"},
+      {"five digits", "Dialogue: M,0:00:01.12345,0:00:02.99999,S,,0,0,0,,t\n", "0:00:01.12 0:00:02.99 [S] {} ,t\n"},
+      {"eighteen digits", "Dialogue: M,0:00:01.500000000000000000,0:00:02.25,S,,0,0,0,,t\n",
+       "0:00:01.50 0:00:02.00 [S] {} ,t\n"},
+      {"more digits than 64 bits hold", "Dialogue: M,0:00:01.5000000000000000000000000,0:00:02.00,S,,0,0,0,,t\n",
+       "0:00:01.00 0:00:02.00 [S] {} ,t\n"},
+      {"no effect field", "Dialogue: M,0:00:01.00,0:00:02.00,S,,0,0,0,Hello\n", "0:00:01.00 0:00:02.00 [S] {} Hello\n"},
+      {"times without a leading digit", "Dialogue: M,0:00:05.00,0:00:06.00,S,,0,0,0,,a\n"
+                                        "Dialogue: M,-0:00:06.84,x,S,,0,0,0,,b\n"
+                                        "Dialogue: M,,0:00:09.00,S,,0,0,0,,c\n",
+       "0:00:05.00 0:00:06.00 [S] {} a\n0:00:00.00 0:00:00.00 [S] {} b\n0:00:00.00 0:00:09.00 [S] {} ,c\n"},
+      {"long style, huge margins", "Dialogue: M,0:00:01.00,0:00:02.00,AStyleNameFarLongerThanSeventeen,,99999999,"
+                                   "-99999999999,123456789,,x\n",
+       "0:00:01.00 0:00:02.00 [AStyleNameFarLongerThanSeventeen]HL15624999HR335544420VB123456789 {} x\n"},
+  });
+}
+
+TEST(SubStationAlpha, OverlongLineArrivesInPieces) {
+  const std::string prefix = "Dialogue: M,0:00:01.00,0:00:02.00,S,,0,0,0,,";
+  const std::string text(kLineLimit + 100, 'a');
+  const auto r = run_reader(translate_SSA, prefix + text + "\n");
+  const size_t first = static_cast<size_t>(kLineLimit) - prefix.size();
+  EXPECT_EQ(r.file, std::string(kHead) + "0:00:01.00 0:00:02.00 [S] {} " + text.substr(0, first) + "\n# " +
+                        text.substr(first) + "\n");
+}
+
+TEST(SubStationAlpha, EchoesAllButEmptyInputLines) {
+  const std::string input =
+      "[Script Info]\n"
+      "\n"
+      "Timer: 100\n"
+      "   \n"
+      "Style: S,F,1,c,0,0,0,0,0,0,0,0,0,0,0\n"
+      "Dialogue: M,0:00:01.00,0:00:02.00,S,,0,0,0,,Hi\n"
+      "Sound: M,0:00:01.00,0:00:02.00,S,,0,0,0,,ding.wav\n";
+  const std::string info = std::string(kHead) + "# [Script Info]\n";
+  const std::string timer = "# NOTE: script may need to be ramped  100% of original length.\n\n";
+  const std::string rest = std::string(kStyleNote) +
+                           "#       Font=F, size=1, color=c\n"
+                           "#D1 JCHL0HR100VB0 [S]\n"
+                           "0:00:01.00 0:00:02.00 [S] {} Hi\n"
+                           "# SOUND: 0:00:01.00 0:00:02.00 [S] {} ding.wav\n";
+  const auto r = run_reader(translate_SSA, input, true);
+  EXPECT_EQ(r.console, info + timer + rest);
+  EXPECT_EQ(r.file, info + "\n" + timer + "\n" + rest);
+  EXPECT_EQ(run_reader(translate_SSA, input, false).console, "");
+}
+
+// Every real script converts, and each of its lines leaves at least one line
+// behind.
+TEST(SubStationAlpha, RealScriptsConvert) {
+  namespace fs = std::filesystem;
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(QUORVEX_CORPUS)) {
+    if (e.path().extension() != ".ssa") continue;
+    ++files;
+    std::ifstream f(e.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    const auto r = run_reader(translate_SSA, bytes);
+    const std::string name = e.path().filename().string();
+    EXPECT_EQ(r.status, 0) << name;
+    EXPECT_TRUE(r.file.starts_with(kHead)) << name;
+    EXPECT_EQ(r.console, "") << name;
+
+    InStream in = InStream::from_memory(bytes);
+    std::string lin;
+    size_t lines = 0;
+    while (qfgets(lin, kLineLimit, in)) ++lines;
+    EXPECT_GE(static_cast<size_t>(std::count(r.file.begin(), r.file.end(), '\n')), lines + 3) << name;
+  }
+  EXPECT_GE(files, 1u);
+}
+
+}  // namespace
+}  // namespace quorvex
