@@ -84,9 +84,10 @@ int16_t translate_PAN(InStream& in, Output& out) {
       tline.push_back(' ');
       append_mark(tline, stop);
       tline += " D ";
-      tline += tmp;
-      tline.push_back('\n');
+      // The text may run to megabytes: it goes out as it is, not copied again.
       out.put(tline);
+      out.put(tmp);
+      out.put("\n");
       tmp.clear();
       mark = stop;
     }
