@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "unit/reader_harness.h"
+
+namespace quorvex {
+namespace {
+
+using testing::run_reader;
+
+struct Case {
+  const char* name;
+  std::string input;
+  std::string expected;
+  int16_t status = 0;
+};
+
+void check(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = run_reader(translate_ZEG, c.input, false, 6);
+    EXPECT_EQ(r.file, c.expected);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.console, "");
+  }
+}
+
+const std::string kBad = "\n# NEXT LINE WAS BAD; commented out:\n# ";
+
+TEST(Zeg, OtherLinesAndBlankLines) {
+  check({
+      {"blank lines only", "\n  \r\n\t\n", ""},
+      {"other kinds are comments", "D 1 2\n  # note \n12 x\n\xC3\x89t\xC3\xA9\n",
+       "# D 1 2\n# # note\n# 12 x\n# \xC3\x89t\xC3\xA9\n"},
+  });
+}
+
+TEST(Zeg, PaletteLines) {
+  check({
+      {"1 becomes 2", "C1 (255 3 -5)\n", "#Palette 2 63 0 -1\n\n"},
+      {"2 becomes 1, lower case", "c 2(4 8 12)\n", "#Palette 1 1 2 3\n\n"},
+      {"others stay", "C0 ( 7 -7 400 )\nC3(0 0 0)\nC-1 (8 8 8)\n",
+       "#Palette 0 1 -1 100\n\n#Palette 3 0 0 0\n\n#Palette -1 2 2 2\n\n"},
+      {"missing fields read 0", "C\nC5 (9\nC6 9 10 11\n",
+       "#Palette 0 0 0 0\n\n#Palette 5 2 0 0\n\n#Palette 6 0 0 0\n\n"},
+      {"huge numbers saturate", "C99999999999 (-99999999999 8 8)\n", "#Palette 2147483647 -536870912 2 2\n\n"},
+  });
+}
+
+TEST(Zeg, FontLinesTakeSlots) {
+  const std::string fix = "# FIX THE FOLLOWING FONT ASSIGNMENT:\n#Font ";
+  check({
+      {"default takes no slot", "F default 10\nF Arial 12 bold\nfDEFAULT\nF Arial\n",
+       fix + "0 default 10\n\n" + fix + "1 Arial 12 bold\n\n" + fix + "0 EFAULT\n\n" + fix + "2 Arial\n\n"},
+      {"no name defines nothing", "F\nF \t\nFx\nF Times\n",
+       fix + "0 \n\n" + fix + "0 \n\n" + fix + "1 \n\n" + fix + "2 Times\n\n"},
+  });
+}
+
+TEST(Zeg, StyleConversion) {
+  check({
+      {"all fields",
+       "S Title Arial 0 64 576 400 460 1 1 1 0 2 10 100 1.50 0\n",
+       "# ZeroG STYLE 1: Title Arial 0 64 576 400 460 1 1 1 0 2 10 100 1.50 0\n"
+       "# Genlock events for this style: fade-in 6, fade-out 60\n"
+       "#D1 F0HL10HR90JLW1VT333VB16VTVH150CF2CB1 Title\n\n"},
+      {"letters, short fades, one-digit fraction",
+       "S  A x 0 0 0 0 480 4 3 2 0 1 3 0 1.5 7\nS  B x 0 0 0 0 0 2 2 5 0 5 0 4 2.567 -1\n",
+       "# ZeroG STYLE 1:  A x 0 0 0 0 480 4 3 2 0 1 3 0 1.5 7\n"
+       "#D1 F0HL0HR0JRW8VT0VB0VMVH105CF1CB2 A\n\n"
+       "# ZeroG STYLE 2:  B x 0 0 0 0 0 2 2 5 0 5 0 4 2.567 -1\n"
+       "# Genlock events for this style: fade-in 0, fade-out 2\n"
+       "#D2 F0HL0HR0JCW0VT0VB400VBVH256CF5CB5 B\n\n"},
+      {"default in any case, j 3",
+       "sXdefault x 0 -64 0 0 0 3 0 0 0 0 0 0 0.0 0\n",
+       "# ZeroG STYLE 0: default x 0 -64 0 0 0 3 0 0 0 0 0 0 0.0 0\n"
+       "#D0 F0HL-10HR0JCW1VT0VB400VBVH0CF0CB0 default\n\n"},
+      {"missing fields",
+       "S\nS Name\nS N2 f 1 2 3 4 5 6 7 8 9 10 11 12 13 .5 1\n",
+       "# ZeroG STYLE 0: \n#D0 F0HL0HR0JCW1VT0VB400VBVH0CF0CB0 \n\n"
+       "# ZeroG STYLE 1: Name\n#D1 F0HL0HR0JCW1VT0VB400VBVH0CF0CB0 Name\n\n"
+       "# ZeroG STYLE 2: N2 f 1 2 3 4 5 6 7 8 9 10 11 12 13 .5 1\n"
+       "# Genlock events for this style: fade-in 6, fade-out 7\n"
+       "#D2 F0HL0HR0JCW1VT3VB395VBVH1300CF8CB10 N2\n\n"},
+      // "%d." needs the point right after the digits; "%s" skips blanks.
+      {"fraction after blanks",
+       "S A x 0 0 0 0 0 0 0 0 0 0 0 0 1 .50 9\nS B x 0 0 0 0 0 0 0 0 0 0 0 0 1. 50 9\n",
+       "# ZeroG STYLE 1: A x 0 0 0 0 0 0 0 0 0 0 0 0 1 .50 9\n#D1 F0HL0HR0JCW1VT0VB400VBVH100CF0CB0 A\n\n"
+       "# ZeroG STYLE 2: B x 0 0 0 0 0 0 0 0 0 0 0 0 1. 50 9\n#D2 F0HL0HR0JCW10VT0VB400VBVH150CF0CB0 B\n\n"},
+      {"huge numbers",
+       "S H x 0 99999999999 0 0 -99999999999 0 0 0 0 0 99999999999 0 99999999999.99 99999999999\n",
+       "# ZeroG STYLE 1: H x 0 99999999999 0 0 -99999999999 0 0 0 0 0 99999999999 0 99999999999.99 99999999999\n"
+       "# Genlock events for this style: fade-in 1288490188, fade-out 0\n"
+       "#D1 F0HL335544319HR0JCW2147483648VT0VB1789570106VBVH214748364799CF0CB0 H\n\n"},
+  });
+}
+
+TEST(Zeg, StyleNamesItsFontBySlot) {
+  const std::string input =
+      "F Arial\nF Times\nF arial\n"
+      "S A ARIAL 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n"
+      "S B times 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n"
+      "S C Courier 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n"
+      "S D DEFAULT 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n";
+  const auto r = run_reader(translate_ZEG, input, false, 6);
+  for (const char* directive : {"#D1 F1HL", "#D2 F2HL", "#D3 F0HL", "#D4 F0HL"})
+    EXPECT_NE(r.file.find(directive), std::string::npos) << directive;
+}
+
+TEST(Zeg, EventLines) {
+  const std::string styles = "S Title x 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n";
+  const std::string styles_out = "# ZeroG STYLE 1: Title x 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n"
+                                 "#D1 F0HL0HR0JCW1VT0VB400VBVH0CF0CB0 Title\n\n";
+  check({
+      {"default in any case", "E 1 0:00:01.5 0:00:02.00 default Bob Hello,  there\n",
+       "0:00:01.05 0:00:02.00 [default] {Bob} Hello,  there\n"},
+      {"style matched case-blind, written as typed", styles + "e x\t0:01:00.00  0:01:02.50 TITLE v t\n",
+       styles_out + "0:01:00.00 0:01:02.50 [TITLE] {v} t\n"},
+      {"seven words convert, six are bad", "E x 0:00:01.00 0:00:02.00 DEFAULT v t\nE x 0:00:01.00 0:00:02.00 DEFAULT v\n",
+       "0:00:01.00 0:00:02.00 [DEFAULT] {v} t\n" + kBad + "E x 0:00:01.00 0:00:02.00 DEFAULT v\n", 6},
+      {"codes 1 to 5", "E\nEv x\nE x 1:00:00.00\nE x 1:00:00.00 2:00:00.00\nE x 1:00:00.00 2:00:00.00 DEFAULT\n",
+       kBad + "E\n" + kBad + "Ev x\n" + kBad + "E x 1:00:00.00\n" + kBad + "E x 1:00:00.00 2:00:00.00\n" + kBad +
+           "E x 1:00:00.00 2:00:00.00 DEFAULT\n",
+       5},
+      {"style defined later is bad, status stays", "E x 0:00:01.00 0:00:02.00 Title v t\n" + styles +
+           "E x 0:00:03.00 0:00:04.00 Title v t\n",
+       kBad + "E x 0:00:01.00 0:00:02.00 Title v t\n" + styles_out + "0:00:03.00 0:00:04.00 [Title] {v} t\n", 7},
+      {"last bad line sets the status", "E x 1:00:00.00\nE x 0:00:01.00 0:00:02.00 Nope v t\n",
+       kBad + "E x 1:00:00.00\n" + kBad + "E x 0:00:01.00 0:00:02.00 Nope v t\n", 7},
+      // Times that do not parse print what the value held: whole seconds of
+      // the last parse (bad lines included) and no fraction.
+      {"times carried over",
+       "E x 0:00:00.00 0:00:00.00 DEFAULT v a\n"
+       "E x 0:01:00.25 0:02:00.50 DEFAULT v b\n"
+       "E x abc 0:02:00 DEFAULT v c\n"
+       "E x 0:03:00.75\n"
+       "E x - -- DEFAULT v d\n",
+       "0:00:00.00 0:00:00.00 [DEFAULT] {v} a\n0:01:00.25 0:02:00.50 [DEFAULT] {v} b\n"
+       "0:01:00.00 0:02:00.00 [DEFAULT] {v} c\n" +
+           kBad + "E x 0:03:00.75\n0:03:00.00 0:02:00.00 [DEFAULT] {v} d\n",
+       3},
+      {"times start at zero", "E x ? ? DEFAULT v t\n", "0:00:00.00 0:00:00.00 [DEFAULT] {v} t\n"},
+  });
+}
+
+TEST(Zeg, FullTablesKeepTheLineAsAComment) {
+  std::string input, expected;
+  const std::string fix = "# FIX THE FOLLOWING FONT ASSIGNMENT:\n#Font ";
+  for (int k = 1; k <= 9; ++k) {
+    input += "F f" + std::to_string(k) + "\n";
+    expected += fix + std::to_string(k) + " f" + std::to_string(k) + "\n\n";
+  }
+  input += "F Extra\nF Default\n";
+  expected += "\n# FONT TABLE FULL; commented out:\n# F Extra\n" + fix + "0 Default\n\n";
+  const auto fonts = run_reader(translate_ZEG, input, false, 6);
+  EXPECT_EQ(fonts.file, expected);
+  EXPECT_EQ(fonts.status, 0);
+
+  input.clear();
+  for (int k = 1; k <= 40; ++k) input += "S s" + std::to_string(k) + " f9 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n";
+  input += "E x 0:00:01.00 0:00:02.00 s39 v t\nE x 0:00:01.00 0:00:02.00 s40 v t\n";
+  const auto styles = run_reader(translate_ZEG, input, false, 6);
+  EXPECT_NE(styles.file.find("#D39 F0HL0HR0JCW1VT0VB400VBVH0CF0CB0 s39\n\n"
+                             "\n# STYLE TABLE FULL; commented out:\n# S s40 f9 "),
+            std::string::npos);
+  EXPECT_NE(styles.file.find("[s39]"), std::string::npos);
+  EXPECT_NE(styles.file.find(kBad + "E x 0:00:01.00 0:00:02.00 s40 v t\n"), std::string::npos);
+  EXPECT_EQ(styles.status, 7);
+}
+
+TEST(Zeg, LongNamesAreKeptWhole) {
+  const std::string font(300, 'f'), style(200, 's'), voice(100, 'v');
+  const auto r = run_reader(translate_ZEG,
+                            "F " + font + "\nS " + style + " " + font.substr(0, 299) + "X" +
+                                " 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\nS " + style + "2 " + font +
+                                " 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\nE x 0:00:01.00 0:00:02.00 " + style + "2 " + voice +
+                                " t\nE x 0:00:01.00 0:00:02.00 " + style + "3 " + voice + " t\n",
+                            false, 6);
+  EXPECT_NE(r.file.find("#D1 F0HL"), std::string::npos);
+  EXPECT_NE(r.file.find("#D2 F1HL"), std::string::npos);
+  EXPECT_NE(r.file.find("0:00:01.00 0:00:02.00 [" + style + "2] {" + voice + "} t\n"), std::string::npos);
+  EXPECT_EQ(r.status, 7);
+}
+
+TEST(Zeg, EveryFileStartsWithFreshTables) {
+  const std::string first = "F Arial\nS Title Arial 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\nE x 0:00:01.00 0:00:02.00 Title v t\n";
+  const auto a = run_reader(translate_ZEG, first, false, 6);
+  EXPECT_EQ(a.status, 0);
+  EXPECT_NE(a.file.find("#D1 F1HL"), std::string::npos);
+
+  const auto b = run_reader(translate_ZEG,
+                            "E x ? ? DEFAULT v t\nE x 0:00:03.00 0:00:04.00 Title v t\n"
+                            "S Other arial 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n",
+                            false, 6);
+  EXPECT_EQ(b.status, 7);
+  EXPECT_NE(b.file.find("#D1 F0HL"), std::string::npos);
+  EXPECT_NE(b.file.find("0:00:00.00 0:00:00.00 [DEFAULT]"), std::string::npos);
+}
+
+TEST(Zeg, EchoShowsEveryLine) {
+  const auto r = run_reader(translate_ZEG, "C1 (4 4 4)\nE\nx\n", true, 6);
+  EXPECT_EQ(r.file, "#Palette 2 1 1 1\n\n" + kBad + "E\n# x\n");
+  EXPECT_EQ(r.console, r.file);
+  EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace
+}  // namespace quorvex
