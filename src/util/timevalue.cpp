@@ -1,5 +1,7 @@
 #include "util/timevalue.h"
 
+#include <algorithm>
+
 #include "util/text.h"
 
 namespace quorvex {
@@ -52,7 +54,9 @@ int strtotime(std::string_view text, TimeValue& time, int64_t resolution) {
   const int64_t fraction = scan_number(text, i).value;
   if (resolution <= 0 || fraction < 0 || fraction >= resolution) return 2;
   const auto scaled = static_cast<unsigned __int128>(fraction) * 1000000u + static_cast<uint64_t>(resolution / 2);
-  time.usec = static_cast<uint32_t>(scaled / static_cast<uint64_t>(resolution));
+  // Above two million units per second the nearest microsecond of a fraction
+  // just below one second would be the next second.
+  time.usec = static_cast<uint32_t>(std::min<unsigned __int128>(scaled / static_cast<uint64_t>(resolution), 999999u));
   return 0;
 }
 
