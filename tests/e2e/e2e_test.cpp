@@ -8,10 +8,16 @@
 //   status     the expected exit status (0 when missing)
 // After the run the temporary folder must hold exactly in/ and expect/.
 //
-// QUORVEX_E2E_PREFIX (environment) runs the program through another command,
-// for example an emulator. QUORVEX_E2E_CRLF=1 expects a CR LF host's text
-// streams: each "\n" of the expected console text and of every expected .qz
-// file becomes "\r\n" (a .qz that in/ already holds unchanged stays as it is).
+// Environment:
+//   QUORVEX_E2E_PREFIX   runs the program through another command, for
+//                        example an emulator ("wine").
+//   QUORVEX_E2E_PROGRAM  the program to test, in place of the one named by
+//                        --quorvex (so ctest can run the cases against
+//                        another build, such as quorvex.exe).
+//   QUORVEX_E2E_CRLF=1   expects a CR LF host's text streams: each "\n" of
+//                        the expected console text and of every expected .qz
+//                        file becomes "\r\n" (a .qz that in/ already holds
+//                        unchanged stays as it is).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -158,5 +164,6 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   for (int i = 1; i < argc; ++i)
     if (std::string_view(argv[i]).starts_with("--quorvex=")) g_program = fs::absolute(argv[i] + 10).string();
+  if (const char* p = std::getenv("QUORVEX_E2E_PROGRAM"); p && *p) g_program = fs::absolute(p).string();
   return RUN_ALL_TESTS();
 }
