@@ -6,9 +6,11 @@
 
 namespace quorvex {
 
-Sink Sink::create_file(const std::string& path) {
+Sink Sink::create_file(const std::string& path) { return adopt(std::fopen(path.c_str(), "wb")); }
+
+Sink Sink::adopt(std::FILE* stream) {
   Sink s;
-  s.file_ = std::fopen(path.c_str(), "wb");
+  s.file_ = stream;
   if (s.file_) {
     std::setvbuf(s.file_, nullptr, _IONBF, 0);  // we buffer ourselves
     s.owned_ = true;

@@ -16,6 +16,9 @@ class Sink {
   static Sink create_file(const std::string& path);
   // Writes to an already open stream (standard output); never closes it.
   static Sink borrow(std::FILE* stream);
+  // Takes over a file stream opened for binary writing, as create_file's
+  // own; null gives a sink that is not open.
+  static Sink adopt(std::FILE* stream);
   // `crlf` turns each "\n" into "\r\n" as a CR LF host's file would.
   static Sink memory(bool crlf = false);
 
