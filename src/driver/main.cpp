@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/args.h"
 #include "driver/formats.h"
 #include "driver/writer.h"
 #include "util/instream.h"
@@ -97,7 +98,8 @@ bool convert(const std::string& arg, Sink& outcon) {
 
 int main(int argc, char** argv) {
   Sink outcon = Sink::borrow(stdout);
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // Wildcards and response files expand before the switch rule applies.
+  const std::vector<std::string> args = expand_args({argv + (argc > 0 ? 1 : 0), argv + argc});
 
   size_t first = 0;
   if (!args.empty() && args[0].size() >= 2 && args[0][0] == '-' && to_lower(args[0][1]) == 'v') {

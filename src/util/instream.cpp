@@ -1,5 +1,7 @@
 #include "util/instream.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace quorvex {
@@ -14,6 +16,87 @@ int seek_to(std::FILE* f, int64_t pos) {
   return fseeko(f, static_cast<off_t>(pos), SEEK_SET);
 #endif
 }
+
+// The most UTF-8 bytes that n bytes of UTF-16 decode to (3 per unit, plus
+// U+FFFD for an odd final byte).
+constexpr size_t decoded_capacity(size_t n) { return n / 2 * 3 + 3; }
+
+char* put_utf8(char* out, uint32_t cp) {
+  if (cp < 0x80) {
+    *out++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+// Decodes UTF-16 from `in` (n bytes) into `out`, which holds at least
+// decoded_capacity(n) bytes. Unless `final`, a code unit or surrogate pair
+// cut by the end of `in` is left undecoded. Returns the bytes of `in` used
+// and sets `out_len`.
+size_t decode_utf16(const unsigned char* in, size_t n, bool big_endian, bool final, char* out,
+                    size_t& out_len) {
+  constexpr uint32_t kReplacement = 0xFFFD;
+  const int hi = big_endian ? 0 : 1;
+  const int lo = 1 - hi;
+  char* o = out;
+  size_t i = 0;
+  while (i + 2 <= n) {
+    const uint32_t u = static_cast<uint32_t>(in[i + hi]) << 8 | in[i + lo];
+    if (u < 0x80) {
+      *o++ = static_cast<char>(u);
+      i += 2;
+    } else if (u < 0xD800 || u >= 0xE000) {
+      o = put_utf8(o, u);
+      i += 2;
+    } else if (u >= 0xDC00) {  // a low surrogate without its high one
+      o = put_utf8(o, kReplacement);
+      i += 2;
+    } else if (i + 4 <= n) {
+      const uint32_t v = static_cast<uint32_t>(in[i + 2 + hi]) << 8 | in[i + 2 + lo];
+      if (v >= 0xDC00 && v < 0xE000) {
+        o = put_utf8(o, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+        i += 4;
+      } else {
+        o = put_utf8(o, kReplacement);
+        i += 2;
+      }
+    } else if (final) {
+      o = put_utf8(o, kReplacement);
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  if (final && i < n) {  // an odd final byte
+    o = put_utf8(o, kReplacement);
+    i = n;
+  }
+  out_len = static_cast<size_t>(o - out);
+  return i;
+}
+
+InStream::Encoding sniff(const char* p, size_t n) {
+  const auto b = [p](size_t i) { return static_cast<unsigned char>(p[i]); };
+  if (n >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) return InStream::Encoding::kUtf8Mark;
+  if (n >= 2 && b(0) == 0xFF && b(1) == 0xFE) return InStream::Encoding::kUtf16Le;
+  if (n >= 2 && b(0) == 0xFE && b(1) == 0xFF) return InStream::Encoding::kUtf16Be;
+  return InStream::Encoding::kBytes;
+}
+
+constexpr int64_t mark_size(InStream::Encoding e) {
+  return e == InStream::Encoding::kUtf8Mark ? 3 : e == InStream::Encoding::kBytes ? 0 : 2;
+}
 }  // namespace
 
 InStream InStream::open_file(const std::string& path) {
@@ -22,6 +105,7 @@ InStream InStream::open_file(const std::string& path) {
   if (s.file_) {
     std::setvbuf(s.file_, nullptr, _IONBF, 0);  // we buffer ourselves
     s.buf_.resize(kChunk);
+    s.sniff_file();
   }
   return s;
 }
@@ -29,9 +113,45 @@ InStream InStream::open_file(const std::string& path) {
 InStream InStream::from_memory(std::string_view bytes) {
   InStream s;
   s.memory_ = true;
-  s.buf_.assign(bytes.begin(), bytes.end());
-  s.end_ = s.buf_.size();
+  s.enc_ = sniff(bytes.data(), bytes.size());
+  s.origin_ = mark_size(s.enc_);
+  bytes.remove_prefix(static_cast<size_t>(s.origin_));
+  if (s.enc_ == Encoding::kUtf16Le || s.enc_ == Encoding::kUtf16Be) {
+    s.buf_.resize(decoded_capacity(bytes.size()));
+    decode_utf16(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                 s.enc_ == Encoding::kUtf16Be, true, s.buf_.data(), s.end_);
+    s.buf_.resize(s.end_);
+  } else {
+    s.buf_.assign(bytes.begin(), bytes.end());
+    s.end_ = s.buf_.size();
+  }
   return s;
+}
+
+// Reads the first chunk and looks for a byte order mark in it.
+void InStream::sniff_file() {
+  while (end_ < 3) {
+    const size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_);
+    end_ += got;
+    if (got == 0) break;
+  }
+  if (std::ferror(file_)) error_ = true;
+  else if (end_ == 0) at_end_ = true;
+  enc_ = sniff(buf_.data(), end_);
+  origin_ = mark_size(enc_);
+  if (enc_ == Encoding::kUtf8Mark) {
+    pos_ = 3;
+    base_ = -3;
+  } else if (enc_ != Encoding::kBytes) {
+    raw_.resize(kChunk);
+    raw_len_ = end_ - 2;
+    std::memcpy(raw_.data(), buf_.data() + 2, raw_len_);
+    raw_off_ = 2;
+    restarts_.push_back({0, 2});
+    buf_.resize(decoded_capacity(kChunk));
+    pos_ = end_ = 0;
+    at_end_ = false;
+  }
 }
 
 InStream::InStream(InStream&& o) noexcept { *this = std::move(o); }
@@ -47,6 +167,12 @@ InStream& InStream::operator=(InStream&& o) noexcept {
     pos_ = o.pos_;
     end_ = o.end_;
     base_ = o.base_;
+    enc_ = o.enc_;
+    origin_ = o.origin_;
+    raw_ = std::move(o.raw_);
+    raw_len_ = o.raw_len_;
+    raw_off_ = o.raw_off_;
+    restarts_ = std::move(o.restarts_);
   }
   return *this;
 }
@@ -62,6 +188,7 @@ void InStream::close() {
 
 void InStream::refill() {
   if (!file_ || error_ || at_end_) return;
+  if (enc_ == Encoding::kUtf16Le || enc_ == Encoding::kUtf16Be) return refill_decoded();
   base_ += static_cast<int64_t>(end_);
   pos_ = end_ = 0;
   if (buf_.size() < kChunk) buf_.resize(kChunk);
@@ -70,6 +197,52 @@ void InStream::refill() {
     if (std::ferror(file_)) error_ = true;
     else if (end_ == 0) at_end_ = true;
   }
+}
+
+void InStream::refill_decoded() {
+  base_ += static_cast<int64_t>(end_);
+  pos_ = end_ = 0;
+  if (restarts_.empty() || base_ > restarts_.back().pos) restarts_.push_back({base_, raw_off_});
+  if (buf_.size() < decoded_capacity(raw_.size())) buf_.resize(decoded_capacity(raw_.size()));
+  while (end_ == 0 && !error_) {
+    const size_t got = std::fread(raw_.data() + raw_len_, 1, raw_.size() - raw_len_, file_);
+    raw_len_ += got;
+    if (std::ferror(file_)) error_ = true;
+    const bool final = got == 0 || std::feof(file_);
+    if (raw_len_ == 0 && final) {
+      at_end_ = true;
+      return;
+    }
+    const size_t used = decode_utf16(reinterpret_cast<const unsigned char*>(raw_.data()), raw_len_,
+                                     enc_ == Encoding::kUtf16Be, final, buf_.data(), end_);
+    std::memmove(raw_.data(), raw_.data() + used, raw_len_ - used);
+    raw_len_ -= used;
+    raw_off_ += static_cast<int64_t>(used);
+  }
+}
+
+// Restarts decoding at the last restart point at or before `pos` (or goes on
+// from where decoding stands, when that is nearer) and decodes up to `pos`.
+bool InStream::seek_decoded(int64_t pos) {
+  auto it = std::upper_bound(restarts_.begin(), restarts_.end(), pos,
+                             [](int64_t p, const Restart& r) { return p < r.pos; });
+  if (it == restarts_.begin()) return false;
+  --it;
+  if (it->pos > base_ + static_cast<int64_t>(end_) || pos < base_) {
+    if (seek_to(file_, it->raw) != 0) return false;
+    raw_off_ = it->raw;
+    raw_len_ = 0;
+    base_ = it->pos;
+    pos_ = end_ = 0;
+    at_end_ = false;
+  }
+  while (base_ + static_cast<int64_t>(end_) < pos) {
+    const int64_t decoded = base_ + static_cast<int64_t>(end_);
+    refill();
+    if (base_ + static_cast<int64_t>(end_) <= decoded) return false;  // ended before pos
+  }
+  pos_ = static_cast<size_t>(pos - base_);
+  return true;
 }
 
 int InStream::getc() {
@@ -102,7 +275,8 @@ bool InStream::seek(int64_t pos) {
     return true;
   }
   if (memory_ || !file_) return false;
-  if (seek_to(file_, pos) != 0) return false;
+  if (enc_ == Encoding::kUtf16Le || enc_ == Encoding::kUtf16Be) return seek_decoded(pos);
+  if (seek_to(file_, pos + origin_) != 0) return false;
   base_ = pos;
   pos_ = end_ = 0;
   at_end_ = false;

@@ -1,5 +1,13 @@
 // A buffered input stream over a file opened in binary mode or over bytes in
 // memory: one byte of push-back, a position query and a seek from the start.
+//
+// The first bytes decide how the input is read. A UTF-8 byte order mark is
+// passed over; after a UTF-16 mark (either byte order) the rest is decoded to
+// UTF-8 as it is read, with U+FFFD for an unpaired surrogate or an odd final
+// byte. Anything else is read byte for byte. Positions count the bytes the
+// reader sees: position 0 is the first byte after a mark, and a decoded
+// stream counts decoded bytes. Such a stream seeks to 0 and to any position
+// tell() returned.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +42,9 @@ class InStream {
   int64_t tell() const { return base_ + static_cast<int64_t>(pos_); }
   bool seek(int64_t pos);
 
+  enum class Encoding : uint8_t { kBytes, kUtf8Mark, kUtf16Le, kUtf16Be };
+  Encoding encoding() const { return enc_; }
+
   // The bytes buffered at the reading position, refilling when none are
   // left; empty at the end of input. consume() passes over n of them.
   std::string_view available() {
@@ -45,6 +56,9 @@ class InStream {
  private:
   InStream() = default;
   void refill();
+  void sniff_file();
+  void refill_decoded();
+  bool seek_decoded(int64_t pos);
 
   std::FILE* file_ = nullptr;
   bool memory_ = false;
@@ -54,6 +68,21 @@ class InStream {
   size_t pos_ = 0;    // reading position within buf_
   size_t end_ = 0;    // bytes valid in buf_
   int64_t base_ = 0;  // stream position of buf_[0]
+
+  Encoding enc_ = Encoding::kBytes;
+  int64_t origin_ = 0;  // file offset of stream position 0
+
+  // UTF-16 files only: raw bytes not yet decoded (at most a split code
+  // unit or surrogate pair stays behind between reads), and for each decoded
+  // chunk where decoding can start afresh, so a seek back costs one chunk.
+  struct Restart {
+    int64_t pos;  // stream position
+    int64_t raw;  // file offset
+  };
+  std::vector<char> raw_;
+  size_t raw_len_ = 0;
+  int64_t raw_off_ = 0;  // file offset of raw_[0]
+  std::vector<Restart> restarts_;
 };
 
 }  // namespace quorvex
