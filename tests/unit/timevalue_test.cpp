@@ -40,7 +40,7 @@ TEST(Strtotime, ParsesAndReportsFaults) {
       {"0:00:01.00", 0, 2, 1, 0},
       // Wide resolutions and huge fields stay defined.
       {"0:00:01.12345", 100000, 0, 1, 123450},
-      {"0:00:01.999999999999999999", 1000000000000000000, 0, 1, 1000000},
+      {"0:00:01.999999999999999999", 1000000000000000000, 0, 1, 999999},  // never rounds into the next second
       {"99999999999999999999:0:0.0", 100, 0, static_cast<uint32_t>(static_cast<uint64_t>(INT64_MAX)) * 3600u, 0},
   };
   for (const auto& c : cases) {
