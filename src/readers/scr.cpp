@@ -1,10 +1,92 @@
+// MacSubtitler (.scr) scripts: "/" time marks in tenths of a second, with
+// the text lines of one subtitle between two marks:
+//   /10
+//   Hello
+//   there
+//   /35
+// The closing mark writes the subtitle as one event line. Command lines,
+// beginning with "]", are kept as comments in the file only; everything
+// before the first time mark is dropped.
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <string_view>
+
 #include "driver/formats.h"
 #include "driver/writer.h"
 #include "util/instream.h"
+#include "util/text.h"
 
 namespace quorvex {
 
-// Not converted yet: writes nothing beyond the header.
-int16_t translate_SCR(InStream&, Output&) { return 0; }
+namespace {
+
+constexpr std::string_view kCommandOpen = "\n# MacSubtitler command: ";
+
+// A trimmed line that marks a time: "/" and a digit.
+bool is_time_mark(std::string_view lin) { return lin.size() >= 2 && lin[0] == '/' && is_digit(lin[1]); }
+
+int64_t mark_value(std::string_view lin) {
+  return std::min<int64_t>(scan_number(lin, 1).value, std::numeric_limits<int32_t>::max());
+}
+
+// Tenths of a second as "H:MM:SS.FF".
+void append_tenths(std::string& out, int64_t v) {
+  const int64_t s = v / 10;
+  append_dec(out, s / 3600);
+  out.push_back(':');
+  append_dec(out, (s / 60) % 60, 2);
+  out.push_back(':');
+  append_dec(out, s % 60, 2);
+  out.push_back('.');
+  append_dec(out, (v % 10) * 10, 2);
+}
+
+}  // namespace
+
+int16_t translate_SCR(InStream& in, Output& out) {
+  std::string lin, tmp, tline;
+  bool started = false;
+  while (!started && qfgets(lin, kLineLimit, in)) started = is_time_mark(tstrip(lin));
+  if (!started) return 0;
+
+  int64_t mark = mark_value(lin);
+  bool pending = false;
+  while (qfgets(lin, kLineLimit, in)) {
+    if (!lin.empty() && lin[0] == ']') {
+      // The gathered text stays: the command sits inside the subtitle.
+      tline.assign(kCommandOpen);
+      tline.append(lin);
+      tline.push_back('\n');
+      out.file_only(tline);
+      continue;
+    }
+    tstrip(lin);
+    if (lin.empty()) continue;
+    if (lin[0] != '/') {
+      tmp.push_back(' ');
+      tmp.append(lin);
+      pending = true;
+      continue;
+    }
+    if (!is_time_mark(lin)) continue;
+
+    const int64_t n = mark_value(lin);
+    if (pending) {
+      tline.clear();
+      append_tenths(tline, mark);
+      tline.push_back(' ');
+      append_tenths(tline, n);
+      tline.append(" D");
+      tline.append(tmp);
+      tline.push_back('\n');
+      out.put(tline);
+    }
+    tmp.clear();
+    pending = false;
+    mark = n;
+  }
+  return 0;
+}
 
 }  // namespace quorvex

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "unit/reader_harness.h"
+#include "util/text.h"
+
+namespace quorvex {
+namespace {
+
+using testing::run_reader;
+
+struct SubCase {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+
+void expect_cases(const std::vector<SubCase>& cases) {
+  for (const auto& c : cases) {
+    const auto r = run_reader(translate_SUB, c.input);
+    EXPECT_EQ(r.file, c.expected) << c.name;
+    EXPECT_EQ(r.console, "") << c.name;
+    EXPECT_EQ(r.status, 0) << c.name;
+  }
+}
+
+const std::string kSync = "\n# SYNC POINT - you may want a #PAUSE command here\n\n";
+std::string shift(const std::string& s) { return "\n#SHIFT " + s + "        # CHECK TO BE SURE\n\n"; }
+
+TEST(SubSonic, LineKinds) {
+  expect_cases({
+      {"start and stop line", "1 10.50 Hello there\n1 12.75\n", "0:00:10.50 0:00:12.75 D Hello there\n"},
+      {"overlapping subtitles both convert", "1 10.50 Hello\n2 11.00 World\n1 12.00\n2 13.00\n",
+       "0:00:10.50 0:00:12.00 D Hello\n0:00:11.00 0:00:13.00 D World\n"},
+      {"a start line found by the look-ahead converts too", "1 10.50 Hello\n1 12.00 more text\n",
+       "0:00:10.50 0:00:12.00 D Hello\n0:00:12.00 0:00:00.00 D more text\n"},
+      {"hundredths are the number after the point", "7 3.5 Hi\n7 4.25\n", "0:00:03.05 0:00:04.25 D Hi\n"},
+      {"empty line", "\n", "# \n"},
+      {"number 0 or none", "0 1.00 text\nx 1.00 text\n", "# 0 1.00 text\n# x 1.00 text\n"},
+      {"time without point, one word", "5 12 text\n5\n", "# 5 12 text\n# 5\n"},
+      {"signed or empty seconds", "5 +1.00 a\n5 -1.00 a\n5 .50 a\n",
+       "# 5 +1.00 a\n# 5 -1.00 a\n0:00:00.50 0:00:00.00 D a\n"},
+      {"stop line without a start", "4 1.00\n", ""},
+      {"start line without a stop line", "9 1.00 a\n", "0:00:01.00 0:00:00.00 D a\n"},
+      {"lines are trimmed, blanks inside stay", "  2\t61.07   two   words  \r\n2 3725.00\r",
+       "0:01:01.07 1:02:05.00 D two   words\n"},
+      {"the first word is passed over whole", "12abc 1.00 x\n12 2.00\n", "0:00:01.00 0:00:02.00 D x\n"},
+      {"hundredths may follow the point after blanks", "3 5. 50 x\n", "0:00:05.50 0:00:00.00 D 50 x\n"},
+      {"letters after the hundredths are ignored", "3 5.5x y\n", "0:00:05.05 0:00:00.00 D y\n"},
+      {"last line without a line end", "1 1.00 a\n1 2.00", "0:00:01.00 0:00:02.00 D a\n"},
+      {"empty input", "", ""},
+  });
+}
+
+TEST(SubSonic, LookAhead) {
+  const std::string long_word(40, '7');
+  expect_cases({
+      {"first matching line decides, even without a point", "1 1.00 a\n1 9\n1 5.00\n",
+       "0:00:01.00 0:00:00.00 D a\n# 1 9\n"},
+      {"other numbers and comments are passed over", "1 1.00 a\nx\n2 3.00\n\n 1 4.00\n",
+       "0:00:01.00 0:00:04.00 D a\n# x\n# \n"},
+      {"the second word may follow the number directly", "1 1.00 a\n1x2.5\n",
+       "0:00:01.00 0:00:00.05 D a\n# 1x2.5\n"},
+      {"a signed number matches", "1 1.00 a\n+1 2.00\n-3 1.00 b\n-3 4.00\n",
+       "0:00:01.00 0:00:02.00 D a\n0:00:01.00 0:00:04.00 D b\n"},
+      {"the second word's point may stand anywhere", "1 1.00 a\n1 3x.7\n",
+       "0:00:01.00 0:00:03.07 D a\n# 1 3x.7\n"},
+      {"a second word of any length is read whole", "1 1.00 a\n1 " + long_word + ".5\n",
+       "0:00:01.00 596523:14:07.05 D a\n"},
+      {"hundredths of the stop time stop at the word's end", "1 1.00 a\n1 2. 50\n",
+       "0:00:01.00 0:00:02.00 D a\n0:00:02.50 0:00:00.00 D 50\n"},
+      {"a negative stop time wraps like the unsigned field", "1 1.00 a\n1 -1.00\n",
+       "0:00:01.00 1193046:28:15.00 D a\n# 1 -1.00\n"},
+      {"numbers too large saturate alike", "99999999999 1.00 a\n88888888888 2.00\n",
+       "0:00:01.00 0:00:02.00 D a\n"},
+      {"lines that became notes or comments are still looked at", "1 1.00 a\n1 2.00 \\p\\\n1 3.00\n",
+       "0:00:01.00 0:00:02.00 D a\n# 1 2.00 \\p\\\n"},
+  });
+}
+
+TEST(SubSonic, LookAheadSeesLinesInPieces) {
+  // A line longer than the limit reaches the look-ahead as pieces; a piece
+  // that begins with the number matches.
+  const std::string filler(kLineLimit - 7, 'x');  // "1 1.00 " + filler fills one piece
+  const std::string input = "1 1.00 " + filler + "1 8.00\n";
+  const auto r = run_reader(translate_SUB, input);
+  EXPECT_EQ(r.file, "0:00:01.00 0:00:08.00 D " + filler + "\n");
+}
+
+TEST(SubSonic, Fractions) {
+  expect_cases({
+      {"more than two digits count hundredths", "1 1.250 a\n1 2.999\n", "0:00:01.250 0:00:02.999 D a\n"},
+      {"the largest that 32 bits hold", "1 1.429496 a\n", "0:00:01.429496 0:00:00.00 D a\n"},
+      {"beyond, the product wraps", "1 1.429497 a\n1 1.99999999999\n",
+       "0:00:01.00 0:00:01.429495 D a\n"},
+      {"negative hundredths wrap", "1 1.-1 a\n", "0:00:01.429495 0:00:00.00 D a\n"},
+  });
+}
+
+TEST(SubSonic, Codes) {
+  expect_cases({
+      {"code to brace group", "3 5.00 \\i\\Hi\n", "0:00:05.00 0:00:00.00 D {i}Hi\n"},
+      {"blanks after the backslash go", "3 5.00 \\ b \\Hi\n", "0:00:05.00 0:00:00.00 D {b }Hi\n"},
+      {"several codes", "3 5.00 a\\i\\b \\ u\\c\\\t x\\d\n", "0:00:05.00 0:00:00.00 D a{i}b {u}c{x}d\n"},
+      {"an empty code", "3 5.00 \\  \\x\n", "0:00:05.00 0:00:00.00 D {}x\n"},
+      {"nothing but a code", "3 5.00 \\i\\\n", "# 3 5.00 {i}\n"},
+      {"nothing but codes and blanks", "3 5.00 \\i\\  \\b\\\n", "# 3 5.00 {i}  {b}\n"},
+      {"braces of the input count as groups", "3 5.00 {x} \\i\\ {y z}\n", "# 3 5.00 {x} {i} {y z}\n"},
+      {"a text between groups", "3 5.00 \\i\\ \\b\\ x \\u\\\n", "0:00:05.00 0:00:00.00 D {i} {b} x {u}\n"},
+      {"a group of the input may hold later codes", "3 5.00 \\i\\{ \\b\\ }\n", "# 3 5.00 {i}{ \\b\\ }\n"},
+      {"an unpartnered brace of the input is not a group", "3 5.00 \\i\\ {x\n",
+       "0:00:05.00 0:00:00.00 D {i} {x\n"},
+      {"a brace inside a group", "3 5.00 \\{\\\n", "# 3 5.00 {{}\n"},
+      {"an unclosed backslash", "3 5.00 a \\b\n", "0:00:05.00 0:00:00.00 D a {b\n"},
+      {"a backslash at the end", "3 5.00 a\\\n", "0:00:05.00 0:00:00.00 D a{\n"},
+      {"a text that is one backslash", "3 5.00 \\\n", "0:00:05.00 0:00:00.00 D {\n"},
+      {"p code", "3 5.00 \\p\\ x\n", "# 3 5.00 \\p\\ x\n"},
+      {"P is a brace group", "3 5.00 \\P\\ x\n", "0:00:05.00 0:00:00.00 D {P} x\n"},
+      {"p after a blank is a brace group", "3 5.00 \\ p\\ x\n", "0:00:05.00 0:00:00.00 D {p} x\n"},
+      {"p code after converted codes", "3 5.00 \\i\\ a \\p\\ \\b\\\n", "# 3 5.00 {i} a \\p\\ \\b\\\n"},
+      {"p code after blanks were removed", "3 5.00 \\  i\\ a \\p\n", "# 3 5.00 {i} a \\p\n"},
+  });
+}
+
+TEST(SubSonic, SyncAndShift) {
+  expect_cases({
+      {"sync code", "3 5.00 \\Sync\\\n3 6.00\n", kSync},
+      {"sync anywhere after the backslash", "3 5.00 \\i\\ in SYNC\n", kSync},
+      {"sync before the backslash does not count", "3 5.00 sync \\i\\ x\n",
+       "0:00:05.00 0:00:00.00 D sync {i} x\n"},
+      {"sync wins over set and p", "3 5.00 \\p set sync\\\n", kSync},
+      {"set wins over p", "3 5.00 \\p set\\\n", shift("+5.00")},
+      {"shift forward", "3 5.00 \\set 4.50\\\n", shift("+0.50")},
+      {"shift backward", "3 5.00 \\set 7.25\\\n", shift("-2.25")},
+      {"shift of nothing", "3 5.00 \\set 5\\\n", shift("+0.00")},
+      {"value read from the fourth byte after the backslash", "3 5.00 \\i\\ sunset\n", shift("+5.00")},
+      {"point anywhere after the value", "3 5.00 \\SET 2\\ x.30\n", shift("+2.70")},
+      {"hundredths digits are hundredths", "3 5.5 \\set 1.2\\\n", shift("+4.03")},
+      {"small negative shift keeps its zero", "3 0.00 \\set 0.05\\\n", shift("-0.05")},
+      {"beyond 32 bits the shift stays exact", "3 30000000.00 \\set 0\\\n", shift("+30000000.00")},
+      {"saturated values", "3 99999999999.00 \\set -99999999999.00\\\n", shift("+4294967295.00")},
+  });
+}
+
+TEST(SubSonic, Echo) {
+  const std::string input = "1 1.00 a\n1 2.00\nx\n2 3.00 \\sync\\\n";
+  const auto r = run_reader(translate_SUB, input, true);
+  EXPECT_EQ(r.file, "0:00:01.00 0:00:02.00 D a\n# x\n" + kSync);
+  EXPECT_EQ(r.console, r.file);
+}
+
+TEST(SubSonic, ManyCodesInOneLine) {
+  // Close to the line limit: every code becomes a group and the whole text
+  // counts as nothing but groups only at its very end.
+  std::string codes, groups;
+  while (codes.size() < kLineLimit - 100) {
+    codes += "\\ i\\";
+    groups += "{i}";
+  }
+  auto r = run_reader(translate_SUB, "1 1.00 " + codes + "\n");
+  EXPECT_EQ(r.file, "# 1 1.00 " + groups + "\n");
+  r = run_reader(translate_SUB, "1 1.00 x" + codes + "\n");
+  EXPECT_EQ(r.file, "0:00:01.00 0:00:00.00 D x" + groups + "\n");
+}
+
+TEST(SubSonic, ManyStartLinesWithoutStopLines) {
+  std::string input, expected;
+  for (int i = 1; i <= 20000; ++i) input += std::to_string(i) + " 1.00 t\n";
+  for (int i = 1; i <= 20000; ++i) expected += "0:00:01.00 0:00:00.00 D t\n";
+  input += "20000 2.00\n";
+  expected.replace(expected.size() - 15, 10, "0:00:02.00");
+  EXPECT_EQ(run_reader(translate_SUB, input).file, expected);
+}
+
+// Steps 6 to 10 as written, one code at a time with the whole line edited
+// and tested anew each time; returns "#" + line for a comment, else the text.
+std::string literal_codes(std::string lin, size_t text) {
+  for (;;) {
+    const size_t bs = lin.find('\\', text);
+    if (bs == std::string::npos) return lin.substr(text);
+    if (bs + 1 < lin.size() && lin[bs + 1] == 'p') return "#" + lin;
+    lin[bs] = '{';
+    size_t k = bs + 1;
+    while (k < lin.size() && is_space(lin[k])) ++k;
+    lin.erase(bs + 1, k - bs - 1);
+    const size_t close = lin.find('\\', bs + 1);
+    if (close == std::string::npos) continue;
+    lin[close] = '}';
+    const std::string tmp = lin.substr(text);
+    size_t p = 0;
+    while (p < tmp.size() && tmp[p] == '{') {
+      const size_t q = tmp.find('}', p + 1);
+      if (q == std::string::npos) break;
+      p = q + 1;
+      while (p < tmp.size() && is_space(tmp[p])) ++p;
+    }
+    if (p == tmp.size()) return "#" + lin;
+  }
+}
+
+TEST(SubSonic, CodesMatchTheStepByStepConversion) {
+  std::mt19937 gen(12345);
+  const std::string alphabet = "\\\\\\{} \tpix";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(1 + gen() % 24, 'x');
+    for (char& c : text) c = alphabet[gen() % alphabet.size()];
+    std::string lin = "4 2.00 " + text;
+    tstrip(lin);
+    if (lin.size() == 6) continue;  // no text left
+    const size_t start = nextnonspc(lin, 2);
+    const std::string want = literal_codes(lin, start);
+    const auto r = run_reader(translate_SUB, lin + "\n");
+    if (want[0] == '#') EXPECT_EQ(r.file, "# " + want.substr(1) + "\n") << lin;
+    else EXPECT_EQ(r.file, "0:00:02.00 0:00:00.00 D " + want + "\n") << lin;
+  }
+}
+
+}  // namespace
+}  // namespace quorvex
