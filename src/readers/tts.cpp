@@ -27,12 +27,12 @@ constexpr int64_t kRes = 100;  // hundredths
 // Two ten-character times and their comma.
 constexpr size_t kShortestBare = 21;
 
-// Where a time that strtotime accepted from `b` ends: the fields and their
-// three separators, then the fraction's blanks, sign and digits. Cut at
-// `limit`, the end of the field the time was typed in.
+// Where a time that strtotime accepted, starting with its first digit at
+// `b`, ends: the fields and their three separators, then the fraction's
+// blanks, sign and digits. Cut at `limit`, the end of the field the time was
+// typed in.
 size_t time_end(std::string_view s, size_t b, size_t limit) {
   size_t i = b;
-  while (i < s.size() && is_space(s[i])) ++i;
   for (int field = 0; field < 3 && i < s.size(); ++field) {
     while (i < s.size() && is_digit(s[i])) ++i;
     if (i < s.size()) ++i;  // the separator, whatever it is
