@@ -1,10 +1,10 @@
 // ZeroG (.zeg) scripts: one definition or event per line, its kind named by
 // the first letter.
-//   C n ( r g b )                                palette entry
-//   F name ...                                   font
-//   S? style font x hl hr vt vb j v cf x cb fi fo vh.frac w
-//                                                style
-//   E x start stop style voice text...           event
+//   C n ( r g b )                              palette entry
+//   F name ...                                 font
+//   Sx style font - hl hr vt vb j v cf - cb fi fo vh.frac w
+//                                              style (x: any one byte)
+//   E - start stop style voice text...         event
 // Anything else is kept as a comment. Fonts and styles are known by the slot
 // they take in this file's name tables; slot 0 is always DEFAULT.
 #include <algorithm>
