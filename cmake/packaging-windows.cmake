@@ -1,0 +1,31 @@
+# The Windows package: a ZIP holding quorvex.exe, README.txt and MANUAL.txt
+# (the manual page as plain text), both texts with CR LF line ends so that
+# every Windows editor shows them.
+set(QUORVEX_MANPAGE ${CMAKE_SOURCE_DIR}/docs/quorvex.1)
+find_program(QUORVEX_GROFF groff REQUIRED)
+
+set(_texts ${CMAKE_BINARY_DIR}/package-text)
+add_custom_command(
+  OUTPUT ${_texts}/README.txt
+  COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/README.md -DOUT=${_texts}/README.txt
+          -P ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake
+  COMMENT "README.txt")
+add_custom_command(
+  OUTPUT ${_texts}/MANUAL.txt
+  COMMAND ${CMAKE_COMMAND} -DGROFF=${QUORVEX_GROFF} -DIN=${QUORVEX_MANPAGE} -DOUT=${_texts}/MANUAL.txt
+          -P ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake
+  DEPENDS ${QUORVEX_MANPAGE} ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake
+  COMMENT "MANUAL.txt")
+add_custom_target(package_texts ALL DEPENDS ${_texts}/README.txt ${_texts}/MANUAL.txt)
+
+install(TARGETS quorvex RUNTIME DESTINATION .)
+install(FILES ${_texts}/README.txt ${_texts}/MANUAL.txt DESTINATION .)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME quorvex)
+set(CPACK_PACKAGE_VERSION ${QUORVEX_VERSION_TEXT})
+set(CPACK_PACKAGE_FILE_NAME quorvex-${QUORVEX_VERSION_TEXT}-win64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
