@@ -1,0 +1,176 @@
+// Micro-benchmarks of the hot routines and of each reader over a generated
+// in-memory script. Bytes per second count input bytes.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/formats.h"
+#include "driver/writer.h"
+#include "scripts.h"
+#include "util/instream.h"
+#include "util/sink.h"
+#include "util/text.h"
+#include "util/timevalue.h"
+
+namespace {
+
+using namespace quorvex;
+
+const std::string& script(std::string_view ext, size_t size = 8 << 20) {
+  static std::vector<std::pair<std::string, std::string>> cache;
+  for (auto& [k, v] : cache)
+    if (k == ext) return v;
+  bench::ScriptGen gen(20261220);
+  cache.emplace_back(std::string(ext), gen.make(ext, size));
+  return cache.back().second;
+}
+
+// Lines of a typical script with each of the three line ends.
+void BM_qfgets(benchmark::State& state) {
+  std::string bytes = script("ssa");
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  if (state.range(0) != 0) {
+    std::string conv;
+    for (char c : bytes)
+      if (c == '\n') conv += ends[state.range(0)];
+      else if (c != '\r') conv.push_back(c);
+    bytes = std::move(conv);
+  }
+  std::string lin;
+  for (auto _ : state) {
+    InStream in = InStream::from_memory(bytes);
+    size_t n = 0;
+    while (qfgets(lin, kLineLimit, in)) n += lin.size();
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  state.SetLabel(state.range(0) == 0 ? "CR LF" : state.range(0) == 1 ? "LF" : "CR");
+}
+BENCHMARK(BM_qfgets)->Arg(0)->Arg(1)->Arg(2);
+
+// One line far beyond the limit, handed over in pieces.
+void BM_qfgets_long_line(benchmark::State& state) {
+  const std::string bytes(10 << 20, 'x');
+  std::string lin;
+  for (auto _ : state) {
+    InStream in = InStream::from_memory(bytes);
+    size_t n = 0;
+    while (qfgets(lin, kLineLimit, in)) n += lin.size();
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_qfgets_long_line);
+
+void BM_tstrip(benchmark::State& state) {
+  const std::vector<std::string> lines = {"  Dialogue: Marked=0,0:00:01.00,0:00:03.50,Main,Bob,0000,0000,0000,,Hi\n",
+                                          "\t\t   \r\n", "0:00:01.00,0:00:02.00,A line without padding",
+                                          std::string(200, ' ') + "x" + std::string(200, ' ')};
+  std::string s;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    for (const auto& l : lines) {
+      s = l;
+      benchmark::DoNotOptimize(tstrip(s).size());
+      bytes += l.size();
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_tstrip);
+
+void BM_tstrip_view(benchmark::State& state) {
+  const std::string l = "   Dialogue: Marked=0,0:00:01.00,0:00:03.50,Main,Bob,0000,0000,0000,,Hi   \n";
+  for (auto _ : state) benchmark::DoNotOptimize(tstrip(std::string_view(l)).size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * l.size()));
+}
+BENCHMARK(BM_tstrip_view);
+
+void BM_strtotime(benchmark::State& state) {
+  const std::string_view texts[] = {"0:00:01.00", "1:23:45.67", "0:59:59.999", "12:00:00.5"};
+  const int64_t res[] = {100, 100, 1000, 10};
+  TimeValue tv;
+  for (auto _ : state)
+    for (int i = 0; i < 4; ++i) benchmark::DoNotOptimize(strtotime(texts[i], tv, res[i]) + tv.usec);
+  state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(BM_strtotime);
+
+void BM_timetostr(benchmark::State& state) {
+  TimeText buf;
+  TimeValue tv{3725, 500000};
+  for (auto _ : state) {
+    tv.sec = (tv.sec + 7) % 36000;
+    benchmark::DoNotOptimize(timetostr(tv, buf, 100).size());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_timetostr);
+
+void BM_append_dec(benchmark::State& state) {
+  std::string out;
+  int64_t v = 0;
+  for (auto _ : state) {
+    out.clear();
+    append_dec(out, v++ % 100000, 2);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_append_dec);
+
+// A reader over its script, writing to a memory sink (the echo off) or to
+// memory sinks for both the file and the console (the echo on).
+void reader_bench(benchmark::State& state, std::string_view ext, int16_t format, bool echo) {
+  const std::string& bytes = script(ext);
+  Sink file = Sink::memory();
+  Sink console = Sink::memory();
+  for (auto _ : state) {
+    InStream in = InStream::from_memory(bytes);
+    file.clear_contents();
+    console.clear_contents();
+    Output out(file, console, echo);
+    fmt = format;
+    benchmark::DoNotOptimize(formats[format].reader(in, out));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  state.counters["out_bytes"] = static_cast<double>(file.contents().size());
+}
+
+#define QUORVEX_READER_BENCH(name, ext, format)                                               \
+  void BM_reader_##name(benchmark::State& s) { reader_bench(s, ext, format, false); }          \
+  BENCHMARK(BM_reader_##name)->Unit(benchmark::kMillisecond);                                   \
+  void BM_reader_##name##_echo(benchmark::State& s) { reader_bench(s, ext, format, true); }    \
+  BENCHMARK(BM_reader_##name##_echo)->Unit(benchmark::kMillisecond);
+
+QUORVEX_READER_BENCH(tts, "tts", 0)
+QUORVEX_READER_BENCH(tt, "tt", 1)
+QUORVEX_READER_BENCH(pjs, "pjs", 2)
+QUORVEX_READER_BENCH(tim, "tim", 3)
+QUORVEX_READER_BENCH(pan, "pan", 4)
+QUORVEX_READER_BENCH(sb, "sb", 5)
+QUORVEX_READER_BENCH(zeg, "zeg", 6)
+QUORVEX_READER_BENCH(scr, "scr", 7)
+QUORVEX_READER_BENCH(ssa, "ssa", 8)
+QUORVEX_READER_BENCH(sub, "sub", 9)
+QUORVEX_READER_BENCH(sub_nostop, "sub-nostop", 9)
+
+// The output path alone: header, then many short lines through Output.
+void BM_output_lines(benchmark::State& state) {
+  const std::string line = "0:00:01.00 0:00:03.50 D0 {Bob} Hello there, general captain\n";
+  Sink file = Sink::memory();
+  Sink console = Sink::memory();
+  for (auto _ : state) {
+    file.clear_contents();
+    Output out(file, console, false);
+    write_header(out);
+    for (int i = 0; i < 10000; ++i) out.put(line);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 10000 * line.size()));
+}
+BENCHMARK(BM_output_lines);
+
+}  // namespace
+
+BENCHMARK_MAIN();

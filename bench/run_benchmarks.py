@@ -1,0 +1,465 @@
+#!/usr/bin/env python3
+"""Whole-process benchmarks of quorvex against plain copies of the same bytes.
+
+For each of the ten extensions it generates a realistic, well-formed script of
+about 64 MB (and prefixes of it of about 8 and 32 MB) from a fixed seed, then
+times `quorvex FILE` against `cat FILE > OUT` in the same run and prints the
+time, the throughput, the ratio to the copy and the peak memory. It also checks
+that doubling the input at most doubles the time (plus 15 %), that peak memory
+stays flat (the SubSonic reader may keep an index of at most 16 bytes a line),
+that the -v echo costs no more than the bytes it adds, and times one run over
+10,000 small scripts against `cp -r` of their folder.
+
+Every figure is the best of several runs: other work on the machine only ever
+slows a run down.
+
+Usage: bench/run_benchmarks.py [--quorvex PATH] [--runs N] [--size-mb M] ...
+Standard library only. Temporary data goes under --workdir (default: a fresh
+folder under the system's temporary folder) and is removed at the end.
+"""
+
+import argparse
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+MB = 1 << 20
+
+WORDS = (
+    "the a you I we it what this that is are was be not no yes here there now then come go "
+    "look wait stop run where why how who never always again tonight tomorrow captain ship "
+    "sword dragon ball power energy planet master friend enemy father mother brother sister "
+    "fight protect believe remember promise forget listen hurry quiet strong weak alone "
+    "together everyone nobody something nothing anything really maybe please thank sorry "
+    "right left behind above below inside outside village forest mountain river castle"
+).split()
+NAMES = ["Goku", "Vegeta", "Bulma", "Krillin", "Piccolo", "Gohan", "Kagome", "Miroku", "Sango", "Shippo"]
+STYLES = ["Main", "Top", "Sign", "Song", "Narr"]
+
+
+class Gen:
+    """Deterministic text pieces shared by the format generators."""
+
+    def __init__(self, seed):
+        self.rng = random.Random(seed)
+        r = self.rng
+        self.texts = []
+        for _ in range(4096):
+            words = [r.choice(WORDS) for _ in range(r.randint(3, 10))]
+            words[0] = words[0].capitalize()
+            t = " ".join(words) + r.choice([".", "!", "?", "...", ",", ""])
+            k = r.random()
+            if k < 0.04:
+                t = "[" + t + "]"
+            elif k < 0.07:
+                t = "..." + t
+            self.texts.append(t)
+
+    def text(self):
+        return self.texts[self.rng.randrange(4096)]
+
+    def name(self):
+        return NAMES[self.rng.randrange(len(NAMES))]
+
+
+def hms(cs):
+    """Hundredths as H:MM:SS.FF (one hour digit while below ten hours)."""
+    s, f = divmod(cs, 100)
+    return "%d:%02d:%02d.%02d" % (s // 3600, s // 60 % 60, s % 60, f)
+
+
+# Each generator yields (text, boundary) pieces; a prefix may be cut after a
+# piece whose boundary flag is true, so that every prefix stays well-formed.
+# Times restart every "episode" so that they stay in the usual range.
+
+def episodes(g, per=400):
+    ep = 0
+    while True:
+        ep += 1
+        t = g.rng.randint(200, 3000)
+        for i in range(per):
+            start = t
+            dur = g.rng.randint(80, 450)
+            t += dur + g.rng.randint(0, 250)
+            yield ep, i, start, start + dur
+
+
+def gen_tts(g, old):
+    yield "# TurboTitle script\n# generated for timing\n\n", True
+    for ep, i, s, e in episodes(g):
+        if i == 0:
+            yield "\n# Episode %d\n" % ep, True
+        if g.rng.random() < 0.05:
+            e += 300  # runs into the next event: the held line gets cut
+        text = g.text()
+        if old:
+            yield "%s,%s,%s\n" % (hms(s), hms(e), text), True
+        else:
+            yield "%s,%s,%s %s\n" % (hms(s), hms(e), g.name(), text), True
+        if g.rng.random() < 0.03:
+            yield "\n", True
+
+
+def gen_pjs(g):
+    yield "Phoenix Japanimation Society script\n\n", True
+    for ep, i, s, e in episodes(g):
+        if i == 0:
+            yield "# Part %d\n" % ep, True
+        yield '%d,%d,"%s"\n' % (s // 10, e // 10, g.text()), True
+
+
+def gen_pan(g):
+    yield "/f 1\n/s 2\n", True
+    for ep, i, s, e in episodes(g):
+        sec, cs = divmod(s, 100)
+        yield "/d %d %d\n" % (sec, cs), False
+        yield g.text() + "\n", False
+        if g.rng.random() < 0.4:
+            yield g.text() + "\n", False
+        sec, cs = divmod(e, 100)
+        yield "/d %d %d\n" % (sec, cs), False
+        k = g.rng.random()
+        if k < 0.05:
+            yield "/c\n", False
+        elif k < 0.1:
+            yield "/f 2\n", False
+        yield "\n", True
+
+
+def gen_sb(g):
+    n = 0
+    for ep, i, s, e in episodes(g):
+        n += 1
+        s //= 100
+        e //= 100
+        lines = [str(n), "0", "1", "", str(s // 3600), str(s // 60 % 60), str(s % 60),
+                 str(e // 3600), str(e // 60 % 60), str(e % 60), g.text(),
+                 g.text() if g.rng.random() < 0.5 else "", "", "", ""]
+        yield "\r\n".join(lines) + "\r\n", True
+
+
+def gen_zeg(g):
+    yield "; ZeroG script\n", True
+    for n in range(16):
+        yield "C%d (%d %d %d)\n" % (n, g.rng.randrange(256), g.rng.randrange(256), g.rng.randrange(256)), True
+    for font in ("Arial", "Times", "Helvetica"):
+        yield "F %s %s 24\n" % (font, font), True
+    for k, st in enumerate(STYLES):
+        yield "S %s %s 0 64 576 %d 460 %d %d 15 0 0 10 10 1.50 0\n" % (
+            st, ("Arial", "Times", "Helvetica")[k % 3], 380 + k * 10, k % 5, k % 4), True
+    yield "\n", True
+    for ep, i, s, e in episodes(g):
+        st = STYLES[g.rng.randrange(len(STYLES))] if g.rng.random() < 0.7 else "DEFAULT"
+        yield "E %d %s %s %s %s %s\n" % (i + 1, hms(s), hms(e), st, g.name(), g.text()), True
+
+
+def gen_scr(g):
+    yield "]font Geneva\n]size 18\n", True
+    for ep, i, s, e in episodes(g):
+        if i == 0 and ep > 1:
+            yield "]reel %d\n" % ep, True
+        yield "/%d\n" % (s // 10), True
+        yield g.text() + "\n", True
+        if g.rng.random() < 0.4:
+            yield g.text() + "\n", True
+        yield "/%d\n" % (e // 10), True
+        if g.rng.random() < 0.05:
+            yield "/x\n", True
+
+
+def gen_ssa(g):
+    head = [
+        "[Script Info]",
+        "; Script generated for timing",
+        "Title: Generated",
+        "Original Script: quorvex bench",
+        "ScriptType: v4.00",
+        "Collisions: Normal",
+        "PlayResY: 480",
+        "Timer: 100.0000",
+        "",
+        "[V4 Styles]",
+        "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, TertiaryColour, BackColour, "
+        "Bold, Italic, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, AlphaLevel, Encoding",
+        "Style: *Default,Arial,28,16777215,65535,65535,-2147483640,-1,0,1,2,2,2,30,30,20,0,0",
+    ]
+    for k, st in enumerate(STYLES):
+        head.append("Style: %s,Times New Roman,%d,65535,65535,65535,0,0,%d,1,2,0,%d,%d,%d,%d,0,0"
+                    % (st, 20 + k, k % 2, k % 4, 10 * k, 20, 15 + k))
+    head += ["", "[Events]",
+             "Format: Marked, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text"]
+    yield "\r\n".join(head) + "\r\n", True
+    for ep, i, s, e in episodes(g):
+        st = "*Default" if g.rng.random() < 0.6 else STYLES[g.rng.randrange(len(STYLES))]
+        kind = "Dialogue" if g.rng.random() < 0.97 else "Comment"
+        margin = "0000" if g.rng.random() < 0.8 else "0032"
+        yield "%s: Marked=0,%s,%s,%s,%s,%s,0000,0000,,%s\r\n" % (
+            kind, hms(s), hms(e), st, g.name(), margin, g.text()), True
+
+
+def gen_sub(g, stops=True):
+    n = 0
+    pending = []  # stop lines not yet written
+    for ep, i, s, e in episodes(g):
+        n += 1
+        text = g.text()
+        k = g.rng.random()
+        if k < 0.05:
+            text = "\\i\\" + text
+        elif k < 0.07:
+            text = text + " \\b\\"
+        yield "%d %d.%02d %s\n" % (n, s // 100, s % 100, text), not stops
+        if not stops:
+            continue
+        pending.append("%d %d.%02d\n" % (n, e // 100, e % 100))
+        # Usually the stop line follows; sometimes the next start comes first.
+        if g.rng.random() < 0.8 or len(pending) > 2:
+            while pending:
+                yield pending.pop(0), not pending
+
+
+GENERATORS = {
+    "tts": lambda g: gen_tts(g, False),
+    "tt": lambda g: gen_tts(g, True),
+    "pjs": gen_pjs,
+    "tim": gen_pjs,
+    "pan": gen_pan,
+    "sb": gen_sb,
+    "zeg": gen_zeg,
+    "scr": gen_scr,
+    "ssa": gen_ssa,
+    "sub": gen_sub,
+    "sub-nostop": lambda g: gen_sub(g, False),
+}
+
+
+def generate(kind, sizes, seed):
+    """The script bytes and, for each size, the length of its prefix."""
+    g = Gen(seed)
+    parts, total, cuts = [], 0, {}
+    want = sorted(sizes)
+    for piece, boundary in GENERATORS[kind](g):
+        parts.append(piece)
+        total += len(piece)
+        if boundary:
+            while want and total >= want[0]:
+                cuts[want.pop(0)] = total
+            if not want:
+                break
+    return "".join(parts).encode("latin-1"), cuts
+
+
+def run(cmd, stdout=subprocess.DEVNULL, cwd=None):
+    """Wall time, peak resident memory (KiB; includes the forking parent's)
+    and exit code of one child."""
+    t0 = time.perf_counter()
+    p = subprocess.Popen(cmd, stdout=stdout, stderr=subprocess.DEVNULL, cwd=cwd)
+    _, status, usage = os.wait4(p.pid, 0)
+    wall = time.perf_counter() - t0
+    p.returncode = os.waitstatus_to_exitcode(status)
+    return wall, usage.ru_maxrss, p.returncode
+
+
+def peak_memory(quorvex, script, folder):
+    """Peak resident memory (KiB) of converting `script`, read while the
+    process is still alive.
+
+    The rusage of a child counts the memory of the process it was forked
+    from, so instead a FIFO with the same extension is passed as a second
+    file: quorvex blocks opening it once the first file is done, its
+    high-water mark is read then, and closing the FIFO lets it finish.
+    """
+    fifo = os.path.join(folder, "peak" + script[script.rfind("."):])
+    os.mkfifo(fifo)
+    try:
+        p = subprocess.Popen([quorvex, script, fifo], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        fd = os.open(fifo, os.O_WRONLY)
+        try:
+            with open("/proc/%d/status" % p.pid) as f:
+                hwm = [int(l.split()[1]) for l in f if l.startswith("VmHWM:")][0]
+        finally:
+            os.close(fd)
+        p.wait()
+        return hwm
+    finally:
+        os.unlink(fifo)
+        out = fifo[: fifo.rfind(".")] + ".qz"
+        if os.path.exists(out):
+            os.unlink(out)
+
+
+def best(runs, cmd, stdout_path=None, cwd=None, before=None):
+    times, rss, rc = [], [], 0
+    for _ in range(runs):
+        if before:
+            before()
+        if stdout_path:
+            with open(stdout_path, "wb") as out:
+                w, m, rc = run(cmd, out, cwd)
+        else:
+            w, m, rc = run(cmd, cwd=cwd)
+        times.append(w)
+        rss.append(m)
+    return min(times), min(rss), rc
+
+
+def count_lines(data):
+    # Line ends as quorvex counts them: CR, LF or CR LF.
+    return data.count(b"\n") + data.count(b"\r") - data.count(b"\r\n")
+
+
+def check(results, name, ok, detail):
+    results.append((name, ok, detail))
+
+
+def bench_format(kind, args, wd, results, rows):
+    ext = "sub" if kind.startswith("sub") else kind
+    big = args.size_mb * MB
+    sizes = [big // 8, big // 2, big]
+    data, cuts = generate(kind, sizes, args.seed)
+    folder = os.path.join(wd, kind)
+    os.makedirs(folder, exist_ok=True)
+    files = {}
+    for sz in sizes:
+        path = os.path.join(folder, "s%d.%s" % (sz // MB, ext))
+        with open(path, "wb") as f:
+            f.write(data[:cuts[sz]])
+        files[sz] = path
+    lines = {sz: count_lines(data[:cuts[sz]]) for sz in sizes}
+    del data
+    q, r = args.quorvex, args.runs
+    f_big, f_half, f_small = files[big], files[big // 2], files[big // 8]
+    out_big = f_big[: f_big.rfind(".")] + ".qz"
+    copy = os.path.join(folder, "copy")
+
+    t_cat, _, _ = best(r, ["cat", f_big], copy)
+    t_big, _, rc = best(r, [q, f_big])
+    t_half, _, _ = best(r, [q, f_half])
+    m_big = peak_memory(q, f_big, folder)
+    m_small = peak_memory(q, f_small, folder)
+    with open(out_big, "rb") as f:
+        plain = f.read()
+    out_bytes = len(plain)
+
+    # Echo: console to a file and to /dev/null; the file output must not change.
+    console = os.path.join(folder, "console.txt")
+    t_vfile, _, _ = best(r, [q, "-v", f_big], console)
+    con_bytes = os.path.getsize(console)
+    with open(out_big, "rb") as f:
+        same = f.read() == plain
+    del plain
+    t_vnull, _, _ = best(r, [q, "-v", f_big])
+
+    in_bytes = os.path.getsize(f_big)
+    ratio = t_big / t_cat
+    doubling = t_big / t_half
+    rows.append((kind, in_bytes, t_cat, t_big, in_bytes / MB / t_big, ratio, doubling, m_small, m_big,
+                 t_vnull / t_big, t_vfile / t_big, (out_bytes + con_bytes) / out_bytes, rc))
+
+    if not kind.endswith("nostop"):
+        check(results, "%s: 64 MB at most 3x cat" % kind, ratio <= 3.0, "%.2fx" % ratio)
+    check(results, "%s: doubling at most 2.3x time" % kind, doubling <= 2.3, "%.2fx" % doubling)
+    if kind.startswith("sub"):
+        per_line = (m_big - m_small) * 1024 / max(1, lines[big] - lines[big // 8])
+        check(results, "%s: index at most 16 B/line" % kind, per_line <= 16,
+              "%.1f B/line (%d -> %d KiB)" % (per_line, m_small, m_big))
+    else:
+        check(results, "%s: memory flat (8 -> 64 MB grows < 4 MiB)" % kind, m_big - m_small < 4096,
+              "%d -> %d KiB" % (m_small, m_big))
+    allowed = (out_bytes + con_bytes) / out_bytes
+    check(results, "%s: -v costs no more than its bytes" % kind, t_vfile / t_big <= allowed and same,
+          "%.2fx time for %.2fx bytes%s" % (t_vfile / t_big, allowed, "" if same else ", OUTPUT DIFFERS"))
+    shutil.rmtree(folder)
+
+
+def bench_small(args, wd, results):
+    folder = os.path.join(wd, "small")
+    src = os.path.join(folder, "in")
+    os.makedirs(src)
+    exts = ["tts", "tt", "pjs", "tim", "pan", "sb", "zeg", "scr", "ssa", "sub"]
+    names = []
+    for k, ext in enumerate(exts):
+        data, cuts = generate(ext, [2048], args.seed + 1 + k)
+        base = data[:cuts[2048]]
+        for i in range(args.small_files // len(exts)):
+            name = "s%05d_%d.%s" % (i, k, ext)
+            with open(os.path.join(src, name), "wb") as f:
+                f.write(base)
+            names.append(name)
+    names.sort()
+    total = sum(os.path.getsize(os.path.join(src, n)) for n in names)
+    dst = os.path.join(folder, "copy")
+
+    def clear_copy():
+        shutil.rmtree(dst, ignore_errors=True)
+
+    def clear_outputs():
+        for n in os.listdir(src):
+            if n.endswith(".qz"):
+                os.unlink(os.path.join(src, n))
+
+    t_cp, _, _ = best(args.runs, ["cp", "-r", src, dst], before=clear_copy)
+    console = os.path.join(folder, "console.txt")
+    t_q, _, rc = best(args.runs, [args.quorvex] + names, console, cwd=src, before=clear_outputs)
+    ratio = t_q / t_cp
+    print("\n%d small files (%.1f KB each, ten extensions mixed), one run:" % (len(names), total / len(names) / 1000))
+    print("  cp -r   %8.3f s" % t_cp)
+    print("  quorvex %8.3f s   %.2fx cp -r   exit %d" % (t_q, ratio, rc))
+    check(results, "10,000 small files at most 3x cp -r", ratio <= 3.0, "%.2fx" % ratio)
+    shutil.rmtree(folder)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.dirname(here)
+    default_q = os.path.join(root, "build", "bench", "quorvex")
+    if not os.path.exists(default_q):
+        default_q = os.path.join(root, "build", "release", "quorvex")
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--quorvex", default=default_q, help="the program to time (default: %(default)s)")
+    ap.add_argument("--runs", type=int, default=5, help="runs per figure; the best counts")
+    ap.add_argument("--size-mb", type=int, default=64, help="size of the large scripts")
+    ap.add_argument("--seed", type=int, default=20261220, help="seed of the generated scripts")
+    ap.add_argument("--formats", default=",".join(GENERATORS), help="comma-separated list")
+    ap.add_argument("--small-files", type=int, default=10000)
+    ap.add_argument("--no-small", action="store_true", help="skip the many-small-files batch")
+    ap.add_argument("--workdir", help="folder for the temporary data (default: a new temporary folder)")
+    args = ap.parse_args()
+    args.quorvex = os.path.abspath(args.quorvex)
+    if not os.access(args.quorvex, os.X_OK):
+        sys.exit("no program at %s (build it with: cmake --workflow --preset bench)" % args.quorvex)
+
+    wd = tempfile.mkdtemp(prefix="quorvex-bench-", dir=args.workdir)
+    results, rows = [], []
+    try:
+        print("quorvex: %s   best of %d runs   seed %d" % (args.quorvex, args.runs, args.seed))
+        for kind in args.formats.split(","):
+            bench_format(kind, args, wd, results, rows)
+            k, size, tc, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc = rows[-1]
+            print("  %-10s done: %.2fx cat, doubling %.2fx" % (k, ratio, dbl), file=sys.stderr)
+        print("\nLarge scripts (%d MB; doubling = time(%d MB) / time(%d MB); peak memory of the %d and %d MB runs):"
+              % (args.size_mb, args.size_mb, args.size_mb // 2, args.size_mb // 8, args.size_mb))
+        print("%-10s %8s %8s %8s %8s %6s %6s %15s %7s %7s %7s %4s" % (
+            "format", "MB", "cat s", "qvx s", "MB/s", "x cat", "dbl", "peak KiB", "-v null", "-v file",
+            "bytes", "exit"))
+        for k, size, tc, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc in rows:
+            print("%-10s %8.1f %8.3f %8.3f %8.0f %6.2f %6.2f %7d/%7d %7.2f %7.2f %7.2f %4d" % (
+                k, size / MB, tc, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc))
+        if not args.no_small:
+            bench_small(args, wd, results)
+        print("\nTargets:")
+        for name, ok, detail in results:
+            print("  %-4s %-48s %s" % ("ok" if ok else "MISS", name, detail))
+        missed = sum(1 for _, ok, _ in results if not ok)
+        print("\n%d of %d targets hold." % (len(results) - missed, len(results)))
+        return 1 if missed else 0
+    finally:
+        shutil.rmtree(wd, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
