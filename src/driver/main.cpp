@@ -9,6 +9,7 @@
 
 #include "driver/args.h"
 #include "driver/formats.h"
+#include "driver/outfile.h"
 #include "driver/writer.h"
 #include "util/instream.h"
 #include "util/sink.h"
@@ -68,30 +69,26 @@ bool convert(const std::string& arg, Sink& outcon) {
     outcon.flush();
     return false;
   }
-  Sink file = Sink::create_file(outfname);
-  if (!file.is_open()) {
+  PendingOutput file(outfname);
+  if (!file.open()) {
     outcon.write("Could not create output file.");
     outcon.flush();
     return false;
   }
 
-  Output out(file, outcon, showlines != 0);
+  Output out(file.sink(), outcon, showlines != 0);
   write_header(out);
   const int16_t status = formats[fmt].reader(in, out);
-  file.flush();
-  // A read or write fault is a failure like a bad status: the output lacks
-  // what the input held.
-  const bool io_fault = in.error() || file.failed();
-  bool ok = status <= 0 && !io_fault;
-  if (status != 0 || io_fault) outcon.write("Error in file!\n");
-  outcon.flush();
-  if (!file.close() && !io_fault) {
-    outcon.write("Error in file!\n");
-    outcon.flush();
-    ok = false;
-  }
+  // A read or write fault is a failure like a bad status, and the output,
+  // lacking what the input held, does not replace an earlier file.
+  const bool read_fault = in.error();
   in.close();
-  return ok;
+  bool written = false;
+  if (read_fault) file.discard();
+  else written = file.commit();
+  if (status != 0 || !written) outcon.write("Error in file!\n");
+  outcon.flush();
+  return status <= 0 && written;
 }
 
 }  // namespace

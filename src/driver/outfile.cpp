@@ -1,0 +1,222 @@
+#include "driver/outfile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <utility>
+
+#include "util/host.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <random>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace quorvex {
+
+namespace {
+
+// The temporary file of the conversion under way, for the signal handler:
+// one pending output at a time, the run being strictly sequential.
+std::atomic<const char*> g_pending{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+extern "C" void remove_pending_and_stop(int sig) {
+  if (const char* p = g_pending.load()) {
+#ifdef _WIN32
+    _unlink(p);
+#else
+    unlink(p);
+#endif
+  }
+  // The handler was reset on entry: the signal now ends the program as it
+  // would have without us.
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+// Signals that end the program by default; those the caller ignores stay
+// ignored.
+void install_cleanup() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+#ifdef _WIN32
+  for (int sig : {SIGINT, SIGTERM, SIGBREAK}) std::signal(sig, remove_pending_and_stop);
+#else
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction sa {};
+    sa.sa_handler = remove_pending_and_stop;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(sig, &sa, nullptr);
+  }
+#endif
+}
+
+void remove_file(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+}
+
+// The folder part of `path` with its trailing separator, or "" for a bare name.
+std::string folder_of(const std::string& path) {
+  for (size_t i = path.size(); i > 0; --i)
+    if (host::is_path_separator(path[i - 1])) return path.substr(0, i);
+  return {};
+}
+
+#ifdef _WIN32
+
+// A new file under a name no one can guess, opened exclusively.
+std::FILE* create_temp(const std::string& path, std::string& temp) {
+  static std::random_device rd;
+  static std::mt19937_64 gen((static_cast<uint64_t>(rd()) << 32) ^ rd());
+  constexpr std::string_view kChars = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (const std::string& base : {path + ".", folder_of(path) + ".quorvex-"}) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      temp = base;
+      for (int k = 0; k < 8; ++k) temp += kChars[gen() % kChars.size()];
+      const int fd = _open(temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                           _S_IREAD | _S_IWRITE);
+      if (fd >= 0) {
+        if (std::FILE* f = _fdopen(fd, "wb")) return f;
+        _close(fd);
+        remove_file(temp);
+        break;
+      }
+      if (errno != EEXIST) break;
+    }
+  }
+  temp.clear();
+  return nullptr;
+}
+
+bool may_write(const std::string& path, bool& direct) {
+  std::error_code ec;
+  const auto st = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(st)) return true;
+  if (std::filesystem::is_directory(st)) return false;
+  direct = !std::filesystem::is_regular_file(st);
+  return (st.permissions() & std::filesystem::perms::owner_write) != std::filesystem::perms::none;
+}
+
+bool put_in_place(const std::string& temp, const std::string& path) {
+  return MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+#else
+
+mode_t file_mode_for(const struct stat* existing) {
+  if (existing) return existing->st_mode & 07777;
+  static const mode_t mask = [] {
+    const mode_t m = umask(0);
+    umask(m);
+    return m;
+  }();
+  return 0666 & ~mask;
+}
+
+std::FILE* create_temp(const std::string& path, std::string& temp, const struct stat* existing) {
+  temp = path + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0 && errno == ENAMETOOLONG) {
+    temp = folder_of(path) + ".quorvex-XXXXXX";
+    fd = mkstemp(temp.data());
+  }
+  if (fd < 0) {
+    temp.clear();
+    return nullptr;
+  }
+  // The finished file gets the permissions (and, where allowed, the owner)
+  // a file created or rewritten under that name would have had.
+  if (existing && fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+    // Only root may give a file to another owner; it is then ours.
+  }
+  fchmod(fd, file_mode_for(existing));
+  if (std::FILE* f = fdopen(fd, "wb")) return f;
+  close(fd);
+  remove_file(temp);
+  temp.clear();
+  return nullptr;
+}
+
+bool put_in_place(const std::string& temp, const std::string& path) {
+  return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+#endif
+
+}  // namespace
+
+PendingOutput::PendingOutput(std::string path) : path_(std::move(path)), sink_(Sink::adopt(nullptr)) {}
+
+PendingOutput::~PendingOutput() { discard(); }
+
+bool PendingOutput::open() {
+  install_cleanup();
+  // A link is written through, as rewriting the name in place would do.
+  std::error_code ec;
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(path_, ec))) {
+    const auto target = std::filesystem::canonical(path_, ec);
+    if (!ec) path_ = target.string();
+  }
+
+#ifdef _WIN32
+  if (!may_write(path_, direct_)) return false;
+  if (direct_) {
+    sink_ = Sink::create_file(path_);
+    return sink_.is_open();
+  }
+  std::FILE* f = create_temp(path_, temp_);
+#else
+  struct stat st {};
+  const bool exists = ::stat(path_.c_str(), &st) == 0;
+  if (exists) {
+    if (S_ISDIR(st.st_mode) || access(path_.c_str(), W_OK) != 0) return false;
+    // Devices and pipes cannot be replaced; they are written as they are.
+    if (!S_ISREG(st.st_mode)) {
+      direct_ = true;
+      sink_ = Sink::create_file(path_);
+      return sink_.is_open();
+    }
+  }
+  std::FILE* f = create_temp(path_, temp_, exists ? &st : nullptr);
+#endif
+  if (!f) return false;
+  g_pending.store(temp_.c_str());
+  sink_ = Sink::adopt(f);
+  return true;
+}
+
+bool PendingOutput::commit() {
+  bool ok = sink_.close();
+  if (direct_) return ok;
+  if (temp_.empty()) return false;
+  if (ok) ok = put_in_place(temp_, path_);
+  if (!ok) remove_file(temp_);
+  g_pending.store(nullptr);
+  temp_.clear();
+  return ok;
+}
+
+void PendingOutput::discard() {
+  sink_.close();
+  if (temp_.empty()) return;
+  remove_file(temp_);
+  g_pending.store(nullptr);
+  temp_.clear();
+}
+
+}  // namespace quorvex

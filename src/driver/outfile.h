@@ -1,0 +1,45 @@
+// An output file that takes its name only once it is complete: it is
+// written under a fresh temporary name in the same folder and renamed over
+// the output name after it was closed without a fault. A crash, a kill or a
+// failed write thus never leaves a half-written file under the name, and an
+// earlier file of that name stays as it was until the new one replaces it.
+#pragma once
+
+#include <string>
+
+#include "util/sink.h"
+
+namespace quorvex {
+
+class PendingOutput {
+ public:
+  explicit PendingOutput(std::string path);
+  PendingOutput(const PendingOutput&) = delete;
+  PendingOutput& operator=(const PendingOutput&) = delete;
+  // Discards the file unless it was committed.
+  ~PendingOutput();
+
+  // Creates the temporary file. False when the output name cannot be
+  // written: its folder is missing or not writable, or the name is a folder
+  // or a file that may not be written.
+  bool open();
+  Sink& sink() { return sink_; }
+
+  // Closes the file and puts it in place under the output name. False after
+  // any write, close or rename fault; the temporary file is gone then and
+  // an earlier file of the name is untouched.
+  bool commit();
+  // Closes and removes the temporary file.
+  void discard();
+
+  // The temporary file's name while there is one (for tests).
+  const std::string& temp_path() const { return temp_; }
+
+ private:
+  std::string path_;  // where the finished file goes (links resolved)
+  std::string temp_;  // empty when there is no temporary file
+  bool direct_ = false;  // the name is a device or pipe: written in place
+  Sink sink_;
+};
+
+}  // namespace quorvex

@@ -1,0 +1,262 @@
+// Runs the real quorvex executable against failing file systems: inputs that
+// cannot be read, outputs that cannot be created or written, and a run that
+// is killed half-way. Each fault must be reported as a failed file, and no
+// output may ever be left half-written or replace an earlier one.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kPjs = "\nConverting Phoenix Japanimation Society script ";
+constexpr std::string_view kFailed = "\nSome file(s) may have failed to convert properly.\n";
+
+std::string read_file(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& p, std::string_view bytes) {
+  std::ofstream f(p, std::ios::binary);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::set<std::string> list_dir(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// `lines` timed lines of a Phoenix script, each about 80 bytes of output.
+std::string big_pjs(int lines) {
+  std::string s;
+  const std::string text(60, 'x');
+  for (int i = 0; i < lines; ++i) s += std::to_string(i) + "," + std::to_string(i + 5) + ",\"" + text + "\"\n";
+  return s;
+}
+
+struct Started {
+  pid_t pid = -1;
+  fs::path console;
+};
+
+// Starts the program in `cwd`, its console going to a file beside it;
+// `in_child` adjusts the child (limits, signals) before it runs.
+Started start(const std::vector<std::string>& args, const fs::path& cwd,
+          const std::function<void()>& in_child = [] {}) {
+  std::vector<std::string> argv_s{QUORVEX_PROGRAM};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  Started r;
+  r.console = cwd.parent_path() / (cwd.filename().string() + ".console");
+  r.pid = fork();
+  if (r.pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    const int fd = open(r.console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) _exit(126);
+    dup2(fd, 1);
+    close(fd);
+    in_child();
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return r;
+}
+
+struct Result {
+  int exit_status = -1;  // -1 when ended by a signal
+  int signal = 0;
+  std::string console;
+};
+
+Result finish(const Started& r) {
+  int ws = 0;
+  waitpid(r.pid, &ws, 0);
+  Result res;
+  if (WIFEXITED(ws)) res.exit_status = WEXITSTATUS(ws);
+  if (WIFSIGNALED(ws)) res.signal = WTERMSIG(ws);
+  res.console = read_file(r.console);
+  fs::remove(r.console);
+  return res;
+}
+
+Result run(const std::vector<std::string>& args, const fs::path& cwd,
+           const std::function<void()>& in_child = [] {}) {
+  return finish(start(args, cwd, in_child));
+}
+
+class IoFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char& c : name)
+      if (c == '/') c = '-';
+    dir_ = fs::temp_directory_path() / ("quorvex-io-" + std::to_string(getpid())) / name;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    // Give back write permission so that the folder can go.
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+      if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_.parent_path());
+  }
+  fs::path dir_;
+};
+
+TEST_F(IoFaults, InputThatIsAFolderIsAFailedFile) {
+  fs::create_directory(dir_ / "talk.pjs");
+  write_file(dir_ / "talk.qz", "earlier\n");
+  write_file(dir_ / "next.pjs", "1,2,\"a\"\n");
+
+  const Result r = run({"talk.pjs", "next.pjs"}, dir_);
+  EXPECT_EQ(r.console, std::string(kPjs) + "talk.pjs\nError in file!\n" + std::string(kPjs) + "next.pjs\n" +
+                           std::string(kFailed));
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(read_file(dir_ / "talk.qz"), "earlier\n");
+  EXPECT_EQ(list_dir(dir_), (std::set<std::string>{"talk.pjs", "talk.qz", "next.pjs", "next.qz"}));
+}
+
+// A full disk, played by a file-size limit: with SIGXFSZ ignored the write
+// fails and the run reports it and goes on; with the signal's default the
+// program dies of it. Either way the earlier output stays and nothing else.
+class FileSizeLimit : public IoFaults, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FileSizeLimit, LeavesTheEarlierOutputAlone) {
+  const bool ignore_signal = GetParam();
+  write_file(dir_ / "big.pjs", big_pjs(40000));  // about 3 MB of output
+  write_file(dir_ / "big.qz", "earlier\n");
+  write_file(dir_ / "small.pjs", "1,2,\"a\"\n");
+
+  const Result r = run({"big.pjs", "small.pjs"}, dir_, [ignore_signal] {
+    const rlimit lim{1 << 20, 1 << 20};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    signal(SIGXFSZ, ignore_signal ? SIG_IGN : SIG_DFL);
+  });
+  if (ignore_signal) {
+    EXPECT_EQ(r.console, std::string(kPjs) + "big.pjs\nError in file!\n" + std::string(kPjs) + "small.pjs\n" +
+                             std::string(kFailed));
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(list_dir(dir_), (std::set<std::string>{"big.pjs", "big.qz", "small.pjs", "small.qz"}));
+  } else {
+    EXPECT_EQ(r.signal, SIGXFSZ);
+    EXPECT_EQ(list_dir(dir_), (std::set<std::string>{"big.pjs", "big.qz", "small.pjs"}));
+  }
+  EXPECT_EQ(read_file(dir_ / "big.qz"), "earlier\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(SignalIgnoredOrNot, FileSizeLimit, ::testing::Bool());
+
+// Names that cannot be created print their message before any reader runs.
+TEST_F(IoFaults, OutputThatCannotBeCreated) {
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> setup;  // makes talk.qz in the folder given impossible
+    bool permissions = false;                    // root writes anyway
+  };
+  const std::vector<Case> cases = {
+      {"name is a folder", [](const fs::path& d) { fs::create_directory(d / "talk.qz"); }},
+      {"folder not writable",
+       [](const fs::path& d) { fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec); }, true},
+      {"file not writable",
+       [](const fs::path& d) {
+         write_file(d / "talk.qz", "earlier\n");
+         fs::permissions(d / "talk.qz", fs::perms::owner_read);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.permissions && geteuid() == 0) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": root may write anywhere\n";
+      continue;
+    }
+    const fs::path d = dir_ / "case";
+    fs::create_directories(d);
+    write_file(d / "talk.pjs", "1,2,\"a\"\n");
+    c.setup(d);
+    const std::set<std::string> before = list_dir(d);
+    const Result r = run({"talk.pjs"}, d);
+    EXPECT_EQ(r.console, std::string(kPjs) + "talk.pjs\nCould not create output file." + std::string(kFailed));
+    EXPECT_EQ(r.exit_status, 1);
+    fs::permissions(d, fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(list_dir(d), before);
+    std::error_code ec;
+    fs::permissions(d / "talk.qz", fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(d);
+  }
+}
+
+// Replacing a file keeps what a rewrite in place would: its permissions, and
+// a link stays a link to the file that gets the new text.
+TEST_F(IoFaults, ReplacedOutputKeepsModeAndLinks) {
+  write_file(dir_ / "talk.pjs", "1,2,\"a\"\n");
+  write_file(dir_ / "real.qz", "earlier\n");
+  fs::permissions(dir_ / "real.qz", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("real.qz", dir_ / "talk.qz");
+
+  const Result r = run({"talk.pjs"}, dir_);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "talk.qz")));
+  EXPECT_NE(read_file(dir_ / "real.qz").find("0:00:00.10 0:00:00.20 D a\n"), std::string::npos);
+  EXPECT_EQ(fs::status(dir_ / "real.qz").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(list_dir(dir_), (std::set<std::string>{"talk.pjs", "talk.qz", "real.qz"}));
+}
+
+// The input is a pipe that the test feeds: the program is surely in the
+// middle of its conversion, its output partly written, when the signal comes.
+class Killed : public IoFaults, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Killed, MidConversionLeavesTheEarlierOutput) {
+  const int sig = GetParam();
+  ASSERT_EQ(mkfifo((dir_ / "big.pjs").c_str(), 0644), 0);
+  write_file(dir_ / "big.qz", "earlier\n");
+
+  const Started r = start({"big.pjs"}, dir_);
+  const int fd = open((dir_ / "big.pjs").c_str(), O_WRONLY);  // waits for the program to open it
+  ASSERT_GE(fd, 0);
+  const std::string chunk = big_pjs(1000);
+  // Feed until the temporary output holds data (a guard ends a stuck run).
+  bool partial = false;
+  for (int round = 0; round < 2000 && !partial; ++round) {
+    ASSERT_EQ(write(fd, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string n = e.path().filename().string();
+      if (n != "big.pjs" && n != "big.qz" && e.is_regular_file() && e.file_size() > 0) partial = true;
+    }
+  }
+  ASSERT_TRUE(partial) << "no partial output appeared";
+  kill(r.pid, sig);
+  const Result res = finish(r);
+  close(fd);
+
+  EXPECT_EQ(res.signal, sig);
+  EXPECT_EQ(read_file(dir_ / "big.qz"), "earlier\n");
+  EXPECT_EQ(list_dir(dir_), (std::set<std::string>{"big.pjs", "big.qz"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Killed, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) { return "signal" + std::to_string(info.param); });
+
+}  // namespace
