@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "unit/reader_harness.h"
 #include "util/text.h"
+#include "util/timevalue.h"
 
 namespace quorvex {
 namespace {
@@ -176,7 +181,35 @@ TEST(SubSonic, ManyStartLinesWithoutStopLines) {
   EXPECT_EQ(run_reader(translate_SUB, input).file, expected);
 }
 
-// Steps 6 to 10 as written, one code at a time with the whole line edited
+TEST(SubSonic, RewindsAFileLargerThanItsBuffer) {
+  // Stop lines far behind their start lines, in a file of a few megabytes.
+  const int n = 100000;
+  std::string input, expected;
+  for (int i = 1; i <= n; ++i) {
+    const std::string k = std::to_string(i);
+    input += k + " " + k + ".00 subtitle " + k + "\n";
+  }
+  for (int i = 1; i <= n; ++i) input += std::to_string(i) + " " + std::to_string(i) + ".50\n";
+  TimeText a, b;
+  for (int i = 1; i <= n; ++i) {
+    const TimeValue start{static_cast<uint32_t>(i), 0}, stop{static_cast<uint32_t>(i), 500000};
+    expected += std::string(timetostr(start, a, 100)) + " " + std::string(timetostr(stop, b, 100)) + " D subtitle " +
+                std::to_string(i) + "\n";
+  }
+  const auto path = std::filesystem::temp_directory_path() / ("quorvex_sub_" + std::to_string(getpid()) + ".sub");
+  std::ofstream(path, std::ios::binary) << input;
+  InStream in = InStream::open_file(path.string());
+  ASSERT_TRUE(in.is_open());
+  Sink file = Sink::memory();
+  Sink console = Sink::memory();
+  Output out(file, console, false);
+  EXPECT_EQ(translate_SUB(in, out), 0);
+  in.close();
+  std::filesystem::remove(path);
+  EXPECT_EQ(file.contents(), expected);
+}
+
+// The code conversion the slow way: one code at a time, the whole line edited
 // and tested anew each time; returns "#" + line for a comment, else the text.
 std::string literal_codes(std::string lin, size_t text) {
   for (;;) {
