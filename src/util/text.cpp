@@ -4,13 +4,41 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "util/instream.h"
 
 namespace quorvex {
 
+namespace {
+
+// Index of the first line end or NUL in p[0, n), or n.
+size_t find_stop(const char* p, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, zero));
+    if (const int mask = _mm_movemask_epi8(hit); mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#endif
+  while (i < n && p[i] != '\n' && p[i] != '\r' && p[i] != '\0') ++i;
+  return i;
+}
+
+}  // namespace
+
 bool qfgets(std::string& buf, int32_t limit, InStream& in) {
   const size_t max = static_cast<size_t>(std::max<int32_t>(limit, 1));
   size_t count = 0;
+  // A NUL ends the line's text, as it would in a C string; the bytes after it
+  // are consumed with the line.
+  size_t nul = std::string::npos;
   bool started = false;
   for (;;) {
     std::string_view avail = in.available();
@@ -24,8 +52,11 @@ bool qfgets(std::string& buf, int32_t limit, InStream& in) {
     }
     const size_t n = std::min(avail.size(), max - count);
     const char* p = avail.data();
-    size_t i = 0;
-    while (i < n && p[i] != '\n' && p[i] != '\r') ++i;
+    size_t i = find_stop(p, n);
+    while (i < n && p[i] == '\0') {
+      if (nul == std::string::npos) nul = count + i;
+      i += 1 + find_stop(p + i + 1, n - i - 1);
+    }
     buf.append(p, i);
     count += i;
     in.consume(i);
@@ -37,10 +68,7 @@ bool qfgets(std::string& buf, int32_t limit, InStream& in) {
     }
     if (count >= max) break;
   }
-  // A NUL ends the line's text, as it would in a C string; the bytes after it
-  // were consumed with the line.
-  if (const void* z = std::memchr(buf.data(), '\0', buf.size()))
-    buf.resize(static_cast<size_t>(static_cast<const char*>(z) - buf.data()));
+  if (nul != std::string::npos) buf.resize(nul);
   return true;
 }
 
@@ -102,8 +130,13 @@ NumberScan scan_number(std::string_view text, size_t pos) {
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   // Accumulate as a negative number so that the int64 minimum is reachable.
+  // Eighteen digits never reach the limit; only longer runs are checked.
   constexpr int64_t lo = std::numeric_limits<int64_t>::min();
   int64_t v = 0;
+  const size_t first = i;
+  const size_t unchecked = std::min(text.size(), i + 18);
+  while (i < unchecked && is_digit(text[i])) v = v * 10 - (text[i++] - '0');
+  if (i == first) return r;
   bool saturated = false;
   while (i < text.size() && is_digit(text[i])) {
     const int d = text[i++] - '0';
@@ -111,9 +144,8 @@ NumberScan scan_number(std::string_view text, size_t pos) {
       if (v < (lo + d) / 10) saturated = true;
       else v = v * 10 - d;
     }
-    r.digits = true;
   }
-  if (!r.digits) return r;
+  r.digits = true;
   r.end = i;
   if (saturated) r.value = negative ? lo : std::numeric_limits<int64_t>::max();
   else if (negative) r.value = v;
@@ -133,16 +165,18 @@ int32_t atol(std::string_view text) { return atoi(text); }
 
 void append_dec(std::string& out, int64_t v, int width) {
   char digits[24];
-  int n = 0;
+  char* const end = digits + sizeof digits;
+  char* p = end;
   // Work on the magnitude as unsigned so that the int64 minimum is safe.
   uint64_t m = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
   do {
-    digits[n++] = static_cast<char>('0' + m % 10);
+    *--p = static_cast<char>('0' + m % 10);
     m /= 10;
   } while (m != 0);
+  const auto n = static_cast<int64_t>(end - p) + (v < 0 ? 1 : 0);
   if (v < 0) out.push_back('-');
-  for (int pad = width - n - (v < 0 ? 1 : 0); pad > 0; --pad) out.push_back('0');
-  while (n > 0) out.push_back(digits[--n]);
+  if (width > n) out.append(static_cast<size_t>(width - n), '0');
+  out.append(p, static_cast<size_t>(end - p));
 }
 
 }  // namespace quorvex

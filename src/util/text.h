@@ -49,7 +49,7 @@ int32_t strpos(std::string_view pattern, std::string_view text, bool caseblind);
 
 // Case-blind comparison of ASCII letters: <0, 0 or >0 like the C routine.
 int stricmp(std::string_view a, std::string_view b);
-inline bool iequals(std::string_view a, std::string_view b) { return stricmp(a, b) == 0; }
+inline bool iequals(std::string_view a, std::string_view b) { return a.size() == b.size() && stricmp(a, b) == 0; }
 
 // Decimal conversion as the C library does it (leading white space, an
 // optional sign, digits up to the first other byte; 0 without digits), but

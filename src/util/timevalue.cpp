@@ -8,15 +8,19 @@ namespace quorvex {
 
 namespace {
 
-// Passes over a run of digits starting at i.
-size_t skip_digits(std::string_view text, size_t i) {
-  while (i < text.size() && is_digit(text[i])) ++i;
-  return i;
+// A field's value as the unsigned 32-bit arithmetic of the sum sees it, and
+// the index after its digits.
+uint32_t field_value(std::string_view text, size_t& i) {
+  const NumberScan n = scan_number(text, i);
+  i = n.end;
+  return static_cast<uint32_t>(static_cast<uint64_t>(n.value));
 }
 
-// A field's value as the unsigned 32-bit arithmetic of the sum sees it.
-uint32_t field_value(std::string_view text, size_t i) {
-  return static_cast<uint32_t>(static_cast<uint64_t>(scan_number(text, i).value));
+// Two digits of a value below 100.
+char* put2(char* p, uint32_t v) {
+  p[0] = static_cast<char>('0' + v / 10);
+  p[1] = static_cast<char>('0' + v % 10);
+  return p + 2;
 }
 
 char* put_digits(char* p, uint64_t v, int width) {
@@ -39,24 +43,32 @@ int strtotime(std::string_view text, TimeValue& time, int64_t resolution) {
   while (i < text.size() && is_space(text[i])) ++i;
   if (i >= text.size() || !is_digit(text[i])) return 1;
 
+  // Every field is scanned from a digit, so its scan ends after its digits.
   time.sec = field_value(text, i) * 3600u;
   // Each of hours and minutes must be followed by one separator and a digit.
   for (uint32_t weight : {60u, 1u}) {
-    i = skip_digits(text, i);
     if (i + 1 >= text.size() || !is_digit(text[i + 1])) return 1;
     ++i;
     time.sec += field_value(text, i) * weight;
   }
-  i = skip_digits(text, i);
   if (i + 1 >= text.size()) return 1;
   ++i;
 
   const int64_t fraction = scan_number(text, i).value;
   if (resolution <= 0 || fraction < 0 || fraction >= resolution) return 2;
-  const auto scaled = static_cast<unsigned __int128>(fraction) * 1000000u + static_cast<uint64_t>(resolution / 2);
+  const auto f = static_cast<uint64_t>(fraction);
+  const auto r = static_cast<uint64_t>(resolution);
+  uint64_t usec;
+  if (r == 100) {
+    usec = f * 10000;
+  } else if (f <= (uint64_t{1} << 40)) {  // f * 10^6 + r / 2 stays below 2^63
+    usec = (f * 1000000u + r / 2) / r;
+  } else {
+    usec = static_cast<uint64_t>((static_cast<unsigned __int128>(f) * 1000000u + r / 2) / r);
+  }
   // Above two million units per second the nearest microsecond of a fraction
   // just below one second would be the next second.
-  time.usec = static_cast<uint32_t>(std::min<unsigned __int128>(scaled / static_cast<uint64_t>(resolution), 999999u));
+  time.usec = static_cast<uint32_t>(std::min<uint64_t>(usec, 999999u));
   return 0;
 }
 
@@ -67,16 +79,19 @@ std::string_view timetostr(const TimeValue& time, TimeText& buffer, int64_t reso
   uint64_t fraction = 0;
   if (resolution > 0) {
     const auto r = static_cast<uint64_t>(resolution);
-    fraction = static_cast<uint64_t>((static_cast<unsigned __int128>(r) * time.usec + r / 2) / 1000000u);
+    // Below 2^32 units the product and the rounding fit 64 bits.
+    if (r <= UINT32_MAX) fraction = (r * time.usec + r / 2) / 1000000u;
+    else fraction = static_cast<uint64_t>((static_cast<unsigned __int128>(r) * time.usec + r / 2) / 1000000u);
   }
   char* p = buffer.data;
   p = put_digits(p, hours, 0);
   *p++ = ':';
-  p = put_digits(p, minutes, 2);
+  p = put2(p, minutes);
   *p++ = ':';
-  p = put_digits(p, seconds, 2);
+  p = put2(p, seconds);
   *p++ = '.';
-  p = put_digits(p, fraction, resolution > 10 ? 2 : 0);
+  p = fraction < 100 && resolution > 10 ? put2(p, static_cast<uint32_t>(fraction))
+                                         : put_digits(p, fraction, resolution > 10 ? 2 : 0);
   buffer.size = static_cast<size_t>(p - buffer.data);
   *p = '\0';
   return buffer.view();
