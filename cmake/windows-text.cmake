@@ -3,7 +3,7 @@
 #   -DGROFF=<groff> -DIN=<page.1>  renders the manual page IN as plain text
 if(GROFF)
   execute_process(
-    COMMAND ${GROFF} -man -Tascii -P-cbou ${IN}
+    COMMAND ${GROFF} -man -Tascii -P-cbou -rHY=0 ${IN}
     OUTPUT_VARIABLE text
     ERROR_VARIABLE errors
     RESULT_VARIABLE result)
