@@ -35,6 +35,6 @@ QUORVEX_E2E_PROGRAM="$PWD/build/windows/quorvex.exe" QUORVEX_E2E_PREFIX=wine QUO
   ctest --test-dir "$host" -R '^Fixtures/E2E\.' --output-on-failure --no-tests=error -j8
 wineserver -w
 
-(cd build/windows && cpack -G ZIP)
+cpack --preset windows
 zip=$(ls build/windows/quorvex-*-win64.zip)
 cmake -E tar tf "$zip"
