@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "util/host.h"
 #include "util/instream.h"
 #include "util/text.h"
 
@@ -14,13 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef _WIN32
-constexpr bool kWindowsNames = true;
-#else
-constexpr bool kWindowsNames = false;
-#endif
+using host::kWindowsNames;
 
-bool is_separator(char c) { return c == '/' || (kWindowsNames && c == '\\'); }
+bool is_separator(char c) { return host::is_path_separator(c); }
 
 bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 

@@ -18,9 +18,13 @@ namespace quorvex::host {
 inline constexpr bool kCrLfText = true;
 // Both separate path components in file names and patterns.
 inline constexpr std::string_view kPathSeparators = "\\/";
+// File names match without regard to ASCII case and may start with a drive
+// letter ("C:").
+inline constexpr bool kWindowsNames = true;
 #else
 inline constexpr bool kCrLfText = false;
 inline constexpr std::string_view kPathSeparators = "/";
+inline constexpr bool kWindowsNames = false;
 #endif
 
 constexpr bool is_path_separator(char c) { return kPathSeparators.find(c) != std::string_view::npos; }
