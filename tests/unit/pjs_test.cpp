@@ -24,12 +24,17 @@ TEST(TimedPair, LinesConvertOneByOne) {
       {"inner quotes stay, tail dropped", "1,2,\"a \"b\" c\" tail", "0:00:00.10 0:00:00.20 D a \"b\" c\n"},
       {"one quote takes the rest", "1,2,\"rest of it", "0:00:00.10 0:00:00.20 D rest of it\n"},
       {"blank after comma is skipped", "10, 20,\"a\"", "0:00:01.00 0:00:02.00 D a\n"},
+      {"tab and sign after comma", "10,\t+20,\"a\"", "0:00:01.00 0:00:02.00 D a\n"},
+      {"any white space before the close", "1,2,\"a \t\v\"", "0:00:00.10 0:00:00.20 D a~~~\n"},
+      {"blank text is all tildes, no D", "1,2,\"  \"", "0:00:00.10 0:00:00.20 ~~\n"},
       {"negative stop", "10,-15,\"a\"", "0:00:01.00 0:00:-1.-50 D a\n"},
       {"comments and empty lines", "  # note \n\n\t\nText\n", "# # note\n# Text\n"},
       {"bytes above 127 are no letters", "1,2,\"\xe9t\xe9\"", "0:00:00.10 0:00:00.20 \xe9t\xe9\n"},
       // Decided for lines the format leaves open: the stop time falls back to
       // the start time, and a line without any quote is kept as a comment.
       {"stop does not scan", "10 ,20,\"a\"\n30,x,\"b\"", "0:00:01.00 0:00:01.00 D a\n0:00:03.00 0:00:03.00 D b\n"},
+      {"a sign without digits does not scan", "1,2,\"a\"\n30,-,\"b\"\n40,+ 5,\"c\"",
+       "0:00:00.10 0:00:00.20 D a\n0:00:03.00 0:00:03.00 D b\n0:00:04.00 0:00:04.00 D c\n"},
       {"no quote at all", "12,34,Hello", "# 12,34,Hello\n"},
       {"huge numbers saturate", "99999999999999,1,\"a\"", "59652:19:24.70 0:00:00.10 D a\n"},
   };
