@@ -22,7 +22,7 @@ set(target_ssa ssa)
 set(target_sub sub)
 
 file(REMOVE_RECURSE ${OUT})
-foreach(name tts pjs pan sb zeg scr ssa sub time)
+foreach(name tts pjs pan sb zeg scr ssa sub time stream)
   file(MAKE_DIRECTORY ${OUT}/${name})
 endforeach()
 
@@ -45,10 +45,14 @@ foreach(f IN LISTS candidates)
   configure_file(${f} ${OUT}/${name}/${hash} COPYONLY)
   # Time texts sit in every timed script: the time target reads them too,
   # its first byte then choosing the resolution.
-  if(NOT name STREQUAL "time")
+  if(NOT name STREQUAL "time" AND NOT name STREQUAL "stream")
     file(SIZE ${f} size)
     if(size LESS 4096)
       configure_file(${f} ${OUT}/time/${hash} COPYONLY)
+    endif()
+    # Any script is a fine stream; the real ones bring their byte order marks.
+    if(size LESS 65536)
+      configure_file(${f} ${OUT}/stream/${hash} COPYONLY)
     endif()
   endif()
 endforeach()

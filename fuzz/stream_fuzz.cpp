@@ -1,0 +1,86 @@
+// libFuzzer target for the input stream: the same bytes read from a file
+// and from memory must give the same lines at the same positions, before
+// and after seeking back. The input is repeated to some hundreds of
+// kilobytes so that every read crosses buffer refills at varying offsets
+// (the UTF-16 decoding included, when the input starts with its mark).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "util/instream.h"
+#include "util/text.h"
+
+using namespace quorvex;
+
+namespace {
+
+constexpr size_t kLarge = 270 * 1024;  // just past the first refill
+
+struct Line {
+  int64_t pos;
+  std::string text;
+};
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  static const std::string path = "/tmp/quorvex-stream-fuzz-" + std::to_string(getpid());
+  const std::string unit(reinterpret_cast<const char*>(data), size);
+  std::string bytes = unit;
+  if ((data[0] & 0x1e) == 0)
+    while (bytes.size() < kLarge) bytes += unit;
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+      fail("cannot write the scratch file");
+  }
+  // Short limits split long lines into pieces, the readers' limit does not.
+  const int32_t limit = bytes.size() > size || data[0] & 1 ? kLineLimit : 1 + data[0] % 97;
+
+  InStream file = InStream::open_file(path);
+  InStream memory = InStream::from_memory(bytes);
+  if (!file.is_open()) fail("cannot open the scratch file");
+  if (file.encoding() != memory.encoding()) fail("encodings differ");
+
+  // Both in step; every so many lines is kept to come back to.
+  std::vector<Line> kept;
+  std::string x, y;
+  size_t count = 0;
+  for (;;) {
+    const int64_t pos = file.tell();
+    if (memory.tell() != pos) fail("positions differ");
+    const bool got_x = qfgets(x, limit, file);
+    if (got_x != qfgets(y, limit, memory)) fail("line counts differ");
+    if (!got_x) break;
+    if (x != y) fail("lines differ");
+    if (count++ % 61 == 0) kept.push_back({pos, x});
+  }
+  if (file.error() || memory.error()) fail("read error");
+
+  // Back to lines already read, from the last towards the first, which
+  // visits earlier refills; then to the start.
+  for (size_t i = kept.size(); i-- > 0;) {
+    if (!file.seek(kept[i].pos) || !memory.seek(kept[i].pos)) fail("seek to a line start failed");
+    if (file.tell() != kept[i].pos || memory.tell() != kept[i].pos) fail("tell after seek");
+    if (!qfgets(x, limit, file) || !qfgets(y, limit, memory)) fail("no line after seek");
+    if (x != kept[i].text || y != kept[i].text) fail("line after seek differs");
+    // One byte of push-back holds at any position.
+    const int c = file.getc();
+    file.ungetc(c);
+    if (file.getc() != c || memory.getc() != c) fail("push-back");
+  }
+  if (!file.seek(0) || !memory.seek(0)) fail("seek to 0 failed");
+  size_t again = 0;
+  while (qfgets(x, limit, file)) ++again;
+  if (again != count) fail("second pass differs");
+  return 0;
+}
