@@ -1,8 +1,8 @@
 // libFuzzer target for the input stream: the same bytes read from a file
 // and from memory must give the same lines at the same positions, before
-// and after seeking back. The input is repeated to some hundreds of
-// kilobytes so that every read crosses buffer refills at varying offsets
-// (the UTF-16 decoding included, when the input starts with its mark).
+// and after seeking back. One input in sixteen is repeated past the first
+// buffer refill, so that reads cross it at varying offsets (the UTF-16
+// decoding included, when the input starts with its mark).
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,7 +33,11 @@ struct Line {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static const std::string path = "/tmp/quorvex-stream-fuzz-" + std::to_string(getpid());
+  static const std::string path = [] {
+    static std::string p = "/tmp/quorvex-stream-fuzz-" + std::to_string(getpid());
+    std::atexit([] { std::remove(p.c_str()); });
+    return p;
+  }();
   const std::string unit(reinterpret_cast<const char*>(data), size);
   std::string bytes = unit;
   if ((data[0] & 0x1e) == 0)
