@@ -224,6 +224,17 @@ TEST_F(IoFaults, ReplacedOutputKeepsModeAndLinks) {
   EXPECT_EQ(list_dir(dir_), (std::set<std::string>{"talk.pjs", "talk.qz", "real.qz"}));
 }
 
+// A name near the system's limit leaves no room for a temporary name built
+// from it; the conversion still succeeds and leaves nothing else behind.
+TEST_F(IoFaults, OutputNameNearTheLengthLimit) {
+  const std::string base(250, 'n');
+  write_file(dir_ / (base + ".pjs"), "1,2,\"a\"\n");
+  const Result r = run({base + ".pjs"}, dir_);
+  EXPECT_EQ(r.console, std::string(kPjs) + base + ".pjs\n");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(list_dir(dir_), (std::set<std::string>{base + ".pjs", base + ".qz"}));
+}
+
 // The input is a pipe that the test feeds: the program is surely in the
 // middle of its conversion, its output partly written, when the signal comes.
 class Killed : public IoFaults, public ::testing::WithParamInterface<int> {};
