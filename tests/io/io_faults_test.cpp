@@ -75,6 +75,7 @@ Started start(const std::vector<std::string>& args, const fs::path& cwd,
     if (fd < 0) _exit(126);
     dup2(fd, 1);
     close(fd);
+    signal(SIGPIPE, SIG_DFL);
     in_child();
     execv(argv[0], argv.data());
     _exit(127);
@@ -245,8 +246,16 @@ TEST_P(Killed, MidConversionLeavesTheEarlierOutput) {
   write_file(dir_ / "big.qz", "earlier\n");
 
   const Started r = start({"big.pjs"}, dir_);
-  const int fd = open((dir_ / "big.pjs").c_str(), O_WRONLY);  // waits for the program to open it
-  ASSERT_GE(fd, 0);
+  signal(SIGPIPE, SIG_IGN);  // a program that died early fails the writes below
+  // The pipe opens for writing once the program has opened it for reading
+  // (the guard ends the wait for a program that never starts).
+  int fd = -1;
+  for (int wait = 0; wait < 20000 && fd < 0; ++wait) {
+    fd = open((dir_ / "big.pjs").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_GE(fd, 0) << "the program did not open its input";
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   const std::string chunk = big_pjs(1000);
   // Feed until the temporary output holds data (a guard ends a stuck run).
   bool partial = false;
