@@ -51,6 +51,7 @@ TEST(SubStationAlpha, LinesAreClassifiedByTheirKeyword) {
       {"remark", "!: anything, at all\n", "# !: anything, at all\n"},
       {"timer", "Timer: 100.0000\n", "# NOTE: script may need to be ramped  100.0000% of original length.\n\n"},
       {"empty timer", "timer:\n", "# NOTE: script may need to be ramped % of original length.\n\n"},
+      {"timer with a percent sign", "Timer: 50%\n", "# NOTE: script may need to be ramped  50%% of original length.\n\n"},
       // The comment shows the line as read, blanks the splitting removed included.
       {"seven commas", "Dialogue: Marked = 0, 0:00:01.00, 0:00:02.00, Main,, 0, 0, 0\n",
        "# Dialogue: Marked = 0, 0:00:01.00, 0:00:02.00, Main,, 0, 0, 0\n"},
@@ -163,6 +164,12 @@ TEST(SubStationAlpha, EventsAreDecoded) {
       {"time faults keep whole seconds", "Dialogue: M,0:00:0100,0:0002.00,S,,0,0,0,!Effect,Subtitle\n",
        "0:01:40.00 0:02:00.00 [S] {} !Effect,Subtitle\n"},
       {"tenths from the start time", "Dialogue: M,1:2:3.4,1:75:80.99,S,,0,0,0,,x\n", "1:02:03.40 2:16:20.00 [S] {} ,x\n"},
+      // The digit count runs over the whole field when it is all digits, and is 0 after a trailing non-digit.
+      {"all-digit start: hundredths", "Dialogue: M,12,0:00:02.00,S,,0,0,0,Fx,Hi\n", "12:00:00.00 0:00:02.00 [S] {} Hi\n"},
+      {"all-digit start: thousandths", "Dialogue: M,100,0:00:02.00,S,,0,0,0,Fx,Hi\n",
+       "100:00:00.00 0:00:02.00 [S] {} Fx,Hi\n"},
+      {"start ending in a non-digit", "Dialogue: M,0:00:01.5s,0:00:02.50,S,,0,0,0,Fx,Hi\n",
+       "0:00:01.00 0:00:02.00 [S] {} Fx,Hi\n"},
   });
 }
 
