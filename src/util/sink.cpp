@@ -72,10 +72,15 @@ void Sink::write_crlf(std::string_view s) {
 }
 
 void Sink::spill(std::string_view s) {
+  // Only whole blocks go to the system: page-aligned writes of one size are
+  // the cheapest the file system gets.
+  const size_t room = kBlock - buf_.size();
+  buf_.append(s.substr(0, room));
+  s.remove_prefix(room);
   put_block(buf_);
   buf_.clear();
-  if (s.size() >= kBlock) put_block(s);
-  else buf_.append(s);
+  for (; s.size() >= kBlock; s.remove_prefix(kBlock)) put_block(s.substr(0, kBlock));
+  buf_.append(s);
 }
 
 void Sink::flush() {

@@ -57,15 +57,20 @@ bool qfgets(std::string& buf, int32_t limit, InStream& in) {
       if (nul == std::string::npos) nul = count + i;
       i += 1 + find_stop(p + i + 1, n - i - 1);
     }
+    if (i < n) {  // a line end, stored as one "\n"
+      buf.append(p, i + 1);
+      buf.back() = '\n';
+      if (p[i] == '\r' && i + 1 < avail.size()) {
+        in.consume(i + 1 + (p[i + 1] == '\n' ? 1 : 0));
+      } else {
+        in.consume(i + 1);
+        if (p[i] == '\r' && in.peekc() == '\n') in.consume(1);
+      }
+      break;
+    }
     buf.append(p, i);
     count += i;
     in.consume(i);
-    if (i < n) {  // a line end
-      in.consume(1);
-      buf.push_back('\n');
-      if (p[i] == '\r' && in.peekc() == '\n') in.consume(1);
-      break;
-    }
     if (count >= max) break;
   }
   if (nul != std::string::npos) buf.resize(nul);
