@@ -13,7 +13,9 @@ namespace {
 uint32_t field_value(std::string_view text, size_t& i) {
   const NumberScan n = scan_number(text, i);
   i = n.end;
-  return static_cast<uint32_t>(static_cast<uint64_t>(n.value));
+  // Read as a 32-bit long, which stops at its limit on overflow; the sum of
+  // the weighted fields is unsigned 32-bit.
+  return static_cast<uint32_t>(std::min<int64_t>(n.value, INT32_MAX));
 }
 
 // Two digits of a value below 100.

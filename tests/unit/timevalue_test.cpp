@@ -41,7 +41,10 @@ TEST(Strtotime, ParsesAndReportsFaults) {
       // Wide resolutions and huge fields stay defined.
       {"0:00:01.12345", 100000, 0, 1, 123450},
       {"0:00:01.999999999999999999", 1000000000000000000, 0, 1, 999999},  // never rounds into the next second
-      {"99999999999999999999:0:0.0", 100, 0, static_cast<uint32_t>(static_cast<uint64_t>(INT64_MAX)) * 3600u, 0},
+      // Fields are 32-bit longs: an hour count past the limit stops there.
+      {"99999999999999999999:0:0.0", 100, 0, uint32_t{INT32_MAX} * 3600u, 0},
+      {"4294967296:00:00.00", 100, 0, uint32_t{INT32_MAX} * 3600u, 0},
+      {"0:0:4294967296.00", 100, 0, uint32_t{INT32_MAX}, 0},
   };
   for (const auto& c : cases) {
     TimeValue t{kBefore, 12345};
