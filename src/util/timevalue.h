@@ -14,7 +14,7 @@ struct TimeValue {
 // Parses "H:M:S.F" (any single non-digit separates the fields) at
 // `resolution` units per second. Returns 0 for a complete time, 1 for a text
 // without the four fields, 2 for a fraction not below the resolution. On
-// failure `time` keeps what the Part of the text read so far gave: usec is 0,
+// failure `time` keeps what the part of the text read so far gave: usec is 0,
 // sec the sum of the fields read (unchanged when the text has no leading
 // digit). Resolutions of any size are computed without overflow.
 int strtotime(std::string_view text, TimeValue& time, int64_t resolution);

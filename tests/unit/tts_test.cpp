@@ -107,6 +107,10 @@ TEST(Tts, CorrectionOfOtherWidths) {
        "0:0:1.0 0:00:01.05 {}\n0:0:1.5 0:0:3.0 {}\n"},
       {"ten hours and more", 1, "10:00:00.00,10:00:05.00,A\n10:00:03.00,10:00:06.00,B\n",
        "10:00:00.00 10:00:03.00 {} A\n10:00:03.00 10:00:06.00 {} B\n"},
+      // A ten-character stop cut to a start of ten hours takes the whole start.
+      {"ten-hour start into a ten-character stop", 0,
+       "0:00:01.00,11:00:00.00,A\n0:00:02.00,0:00:03.00\n10:00:00.00,10:00:01.00,B\n",
+       "0:00:01.00 11:00:00.00 {A}\n0:00:02.00 10:00:00.00\n10:00:00.00 10:00:01.00 {B}\n"},
       // Ten-character times: the same bytes as replacing columns 11 to 20.
       {"junk after a ten-character stop", 0, "0:00:01.00,0:00:05.00x,A\n0:00:03.00,0:00:06.00,B\n",
        "0:00:01.00 0:00:03.00x {A}\n0:00:03.00 0:00:06.00 {B}\n"},
