@@ -10,12 +10,28 @@ namespace {
 
 // A field's value as the unsigned 32-bit arithmetic of the sum sees it, and
 // the index after its digits.
+// The value of the digit run at i when it has at most 18 digits (it cannot
+// overflow then), moving i past it; -1 for a longer run, left in place.
+int64_t short_run(std::string_view text, size_t& i) {
+  int64_t v = 0;
+  size_t j = i;
+  const size_t exact = std::min(text.size(), i + 18);
+  while (j < exact && is_digit(text[j])) v = v * 10 + (text[j++] - '0');
+  if (j < text.size() && is_digit(text[j])) return -1;
+  i = j;
+  return v;
+}
+
 uint32_t field_value(std::string_view text, size_t& i) {
-  const NumberScan n = scan_number(text, i);
-  i = n.end;
+  int64_t v = short_run(text, i);
+  if (v < 0) {
+    const NumberScan n = scan_number(text, i);
+    i = n.end;
+    v = n.value;
+  }
   // Read as a 32-bit long, which stops at its limit on overflow; the sum of
   // the weighted fields is unsigned 32-bit.
-  return static_cast<uint32_t>(std::min<int64_t>(n.value, INT32_MAX));
+  return static_cast<uint32_t>(std::min<int64_t>(v, INT32_MAX));
 }
 
 // Two digits of a value below 100.
@@ -56,7 +72,9 @@ int strtotime(std::string_view text, TimeValue& time, int64_t resolution) {
   if (i + 1 >= text.size()) return 1;
   ++i;
 
-  const int64_t fraction = scan_number(text, i).value;
+  // Blanks or a sign may stand before the fraction's digits.
+  int64_t fraction = is_digit(text[i]) ? short_run(text, i) : -1;
+  if (fraction < 0) fraction = scan_number(text, i).value;
   if (resolution <= 0 || fraction < 0 || fraction >= resolution) return 2;
   const auto f = static_cast<uint64_t>(fraction);
   const auto r = static_cast<uint64_t>(resolution);
@@ -86,7 +104,8 @@ std::string_view timetostr(const TimeValue& time, TimeText& buffer, int64_t reso
     else fraction = static_cast<uint64_t>((static_cast<unsigned __int128>(r) * time.usec + r / 2) / 1000000u);
   }
   char* p = buffer.data;
-  p = put_digits(p, hours, 0);
+  if (hours < 10) *p++ = static_cast<char>('0' + hours);
+  else p = put_digits(p, hours, 0);
   *p++ = ':';
   p = put2(p, minutes);
   *p++ = ':';
