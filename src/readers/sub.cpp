@@ -66,12 +66,34 @@ TimeValue stop_offer(std::string_view line, size_t after_number) {
   return t;
 }
 
-// Reads the input to its end. At most 16 bytes per numbered line are held
-// while building, 8 afterwards.
-StopIndex build_index(InStream& in) {
-  StopIndex index;
+// The most lines qfgets can hand over from the rest of the input: one per
+// line end (CR LF is one), one per full piece, and a last line without an end.
+size_t line_bound(InStream& in) {
+  size_t ends = 0, bytes = 0;
+  bool cr = false;  // the byte before this block was a CR
+  for (std::string_view a = in.available(); !a.empty(); a = in.available()) {
+    ends += static_cast<size_t>(std::count(a.begin(), a.end(), '\n'));
+    if (cr && a.front() == '\n') --ends;
+    for (size_t i = a.find('\r'); i != std::string_view::npos; i = a.find('\r', i + 1))
+      if (i + 1 == a.size() || a[i + 1] != '\n') ++ends;
+    cr = a.back() == '\r';
+    bytes += a.size();
+    in.consume(a.size());
+  }
+  return ends + bytes / kLineLimit + 1;
+}
+
+// Reads the input to its end. Both tables are sized from a first count of
+// the lines, so that they never grow: growing would briefly hold a table
+// twice. That keeps the index at 16 bytes a line at its peak, 8 afterwards.
+// Fails when the input cannot go back to `start` for the next pass.
+bool build_index(InStream& in, int64_t start, StopIndex& index) {
+  const size_t lines = std::min<size_t>(line_bound(in), std::numeric_limits<uint32_t>::max());
+  if (!in.seek(start)) return false;
   std::vector<TimeValue>& offer = index.stop;
   std::vector<uint64_t> order;  // number << 32 | slot
+  offer.reserve(lines);
+  order.reserve(lines);
   std::string tmp;
   while (qfgets(tmp, kLineLimit, in)) {
     const NumberScan number = scan_number(tmp);
@@ -90,7 +112,7 @@ StopIndex build_index(InStream& in) {
     const bool more = i + 1 < order.size() && (order[i + 1] >> 32) == (order[i] >> 32);
     offer[slot] = more ? offer[static_cast<uint32_t>(order[i + 1])] : TimeValue{};
   }
-  return index;
+  return in.seek(start);
 }
 
 // The stop time of the start line in `slot`, or zero time when no later line
@@ -207,9 +229,10 @@ void shift_note(std::string& tline, const TimeValue& begin, std::string_view lin
 }  // namespace
 
 int16_t translate_SUB(InStream& in, Output& out) {
-  const int64_t start = in.tell();
-  StopIndex index = build_index(in);
-  if (!in.seek(start)) return 0;
+  // The look-ahead and the conversion read the input again from here: one
+  // that cannot go back fails, rather than passing for an empty script.
+  StopIndex index;
+  if (!build_index(in, in.tell(), index)) return 1;
 
   std::string lin, tline;
   TimeText t1, t2;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "unit/reader_harness.h"
@@ -207,6 +209,26 @@ TEST(SubSonic, RewindsAFileLargerThanItsBuffer) {
   in.close();
   std::filesystem::remove(path);
   EXPECT_EQ(file.contents(), expected);
+}
+
+TEST(SubSonic, AnInputThatCannotGoBackFails) {
+  // A pipe cannot be read twice: the file fails instead of passing for an
+  // empty script.
+  const auto path = std::filesystem::temp_directory_path() / ("quorvex_sub_" + std::to_string(getpid()) + ".fifo");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(path, std::ios::binary) << "1 1.00 a\n1 2.00\n"; });
+  InStream in = InStream::open_file(path.string());
+  Sink file = Sink::memory();
+  Sink console = Sink::memory();
+  Output out(file, console, false);
+  const bool opened = in.is_open();
+  const int16_t status = opened ? translate_SUB(in, out) : 0;
+  writer.join();
+  in.close();
+  std::filesystem::remove(path);
+  ASSERT_TRUE(opened);
+  EXPECT_GT(status, 0);
+  EXPECT_EQ(file.contents(), "");
 }
 
 // The code conversion the slow way: one code at a time, the whole line edited
