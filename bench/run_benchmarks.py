@@ -337,6 +337,7 @@ def bench_format(kind, args, wd, results, rows):
     copy = os.path.join(folder, "copy")
 
     t_cat, _, _ = best(r, ["cat", f_big], copy)
+    t_frame = best(r, [args.line_copy, f_big, copy])[0] if args.line_copy else float("nan")
     t_big, _, rc = best(r, [q, f_big])
     t_half, _, _ = best(r, [q, f_half])
     m_big = peak_memory(q, f_big, folder)
@@ -357,8 +358,8 @@ def bench_format(kind, args, wd, results, rows):
     in_bytes = os.path.getsize(f_big)
     ratio = t_big / t_cat
     doubling = t_big / t_half
-    rows.append((kind, in_bytes, t_cat, t_big, in_bytes / MB / t_big, ratio, doubling, m_small, m_big,
-                 t_vnull / t_big, t_vfile / t_big, (out_bytes + con_bytes) / out_bytes, rc))
+    rows.append((kind, in_bytes, t_cat, t_frame / t_cat, t_big, in_bytes / MB / t_big, ratio, doubling, m_small,
+                 m_big, t_vnull / t_big, t_vfile / t_big, (out_bytes + con_bytes) / out_bytes, rc))
 
     if not kind.endswith("nostop"):
         check(results, "%s: 64 MB at most 3x cat" % kind, ratio <= 3.0, "%.2fx" % ratio)
@@ -421,6 +422,7 @@ def main():
         default_q = os.path.join(root, "build", "release", "quorvex")
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--quorvex", default=default_q, help="the program to time (default: %(default)s)")
+    ap.add_argument("--line-copy", help="the line_copy program (default: beside the benchmarks of the build)")
     ap.add_argument("--runs", type=int, default=5, help="runs per figure; the best counts")
     ap.add_argument("--size-mb", type=int, default=64, help="size of the large scripts")
     ap.add_argument("--seed", type=int, default=20261220, help="seed of the generated scripts")
@@ -430,6 +432,9 @@ def main():
     ap.add_argument("--workdir", help="folder for the temporary data (default: a new temporary folder)")
     args = ap.parse_args()
     args.quorvex = os.path.abspath(args.quorvex)
+    if args.line_copy is None:
+        guess = os.path.join(os.path.dirname(args.quorvex), "bench", "line_copy")
+        args.line_copy = guess if os.access(guess, os.X_OK) else None
     if not os.access(args.quorvex, os.X_OK):
         sys.exit("no program at %s (build it with: cmake --workflow --preset bench)" % args.quorvex)
 
@@ -439,16 +444,19 @@ def main():
         print("quorvex: %s   best of %d runs   seed %d" % (args.quorvex, args.runs, args.seed))
         for kind in args.formats.split(","):
             bench_format(kind, args, wd, results, rows)
-            k, size, tc, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc = rows[-1]
+            k, size, tc, fr, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc = rows[-1]
             print("  %-10s done: %.2fx cat, doubling %.2fx" % (k, ratio, dbl), file=sys.stderr)
         print("\nLarge scripts (%d MB; doubling = time(%d MB) / time(%d MB); peak memory of the %d and %d MB runs):"
               % (args.size_mb, args.size_mb, args.size_mb // 2, args.size_mb // 8, args.size_mb))
-        print("%-10s %8s %8s %8s %8s %6s %6s %15s %7s %7s %7s %4s" % (
-            "format", "MB", "cat s", "qvx s", "MB/s", "x cat", "dbl", "peak KiB", "-v null", "-v file",
+        print("(frame = line_copy, the shared line input and output alone, as a multiple of cat;")
+        print(" -v null / -v file = time with the echo to /dev/null / to a file, over the time without;")
+        print(" bytes = (file + console bytes) / file bytes, what the echo adds)")
+        print("%-10s %6s %7s %6s %7s %6s %6s %5s %15s %7s %7s %6s %4s" % (
+            "format", "MB", "cat s", "frame", "qvx s", "MB/s", "x cat", "dbl", "peak KiB", "-v null", "-v file",
             "bytes", "exit"))
-        for k, size, tc, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc in rows:
-            print("%-10s %8.1f %8.3f %8.3f %8.0f %6.2f %6.2f %7d/%7d %7.2f %7.2f %7.2f %4d" % (
-                k, size / MB, tc, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc))
+        for k, size, tc, fr, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc in rows:
+            print("%-10s %6.1f %7.3f %6.2f %7.3f %6.0f %6.2f %5.2f %7d/%7d %7.2f %7.2f %6.2f %4d" % (
+                k, size / MB, tc, fr, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc))
         if not args.no_small:
             bench_small(args, wd, results)
         print("\nTargets:")
