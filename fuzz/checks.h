@@ -21,18 +21,28 @@ struct ReaderTarget {
   Reader reader;
   bool (*status_ok)(int16_t);  // what the reader's status table allows
   bool both_formats;           // the reader reads fmt: run as 0 and as 1
+  bool echo_all;               // the echo repeats the file exactly (else a part of it)
 };
 
 inline constexpr ReaderTarget kReaders[] = {
-    {"tts", translate_TTS, [](int16_t s) { return s >= 0; }, true},
-    {"pjs", translate_PJS, [](int16_t s) { return s == 0; }, false},
-    {"pan", translate_PAN, [](int16_t s) { return s == 0; }, false},
-    {"sb", translate_SB, [](int16_t s) { return s == 0 || s == 1; }, false},
-    {"zeg", translate_ZEG, [](int16_t s) { return (s >= 0 && s <= 7) || s == 100; }, false},
-    {"scr", translate_SCR, [](int16_t s) { return s == 0; }, false},
-    {"ssa", translate_SSA, [](int16_t s) { return s == 0; }, false},
-    {"sub", translate_SUB, [](int16_t s) { return s == 0; }, false},
+    {"tts", translate_TTS, [](int16_t s) { return s >= 0; }, true, true},
+    {"pjs", translate_PJS, [](int16_t s) { return s == 0; }, false, true},
+    {"pan", translate_PAN, [](int16_t s) { return s == 0; }, false, true},
+    {"sb", translate_SB, [](int16_t s) { return s == 0 || s == 1; }, false, true},
+    {"zeg", translate_ZEG, [](int16_t s) { return (s >= 0 && s <= 7) || s == 100; }, false, true},
+    // Command comments and empty lines go to the file alone.
+    {"scr", translate_SCR, [](int16_t s) { return s == 0; }, false, false},
+    {"ssa", translate_SSA, [](int16_t s) { return s == 0; }, false, false},
+    {"sub", translate_SUB, [](int16_t s) { return s == 0; }, false, true},
 };
+
+// True when `part` is `whole` with some bytes left out.
+inline bool is_subsequence(std::string_view part, std::string_view whole) {
+  size_t i = 0;
+  for (char c : whole)
+    if (i < part.size() && part[i] == c) ++i;
+  return i == part.size();
+}
 
 inline const ReaderTarget* find_reader(std::string_view name) {
   for (const ReaderTarget& t : kReaders)
@@ -40,20 +50,38 @@ inline const ReaderTarget* find_reader(std::string_view name) {
   return nullptr;
 }
 
-// Runs the reader over `input` in memory with the echo on; returns what is
-// wrong, or "" when nothing is.
+struct ReaderRun {
+  std::string file, console;
+  int16_t status;
+};
+
+inline ReaderRun run_reader(const ReaderTarget& target, std::string_view input, int16_t format, bool echo) {
+  InStream in = InStream::from_memory(input);
+  Sink file = Sink::memory();
+  Sink console = Sink::memory();
+  Output out(file, console, echo);
+  fmt = format;
+  showlines = echo ? 1 : 0;
+  const int16_t status = target.reader(in, out);
+  return {file.contents(), console.contents(), status};
+}
+
+// Runs the reader over `input` in memory, with the echo off and on; returns
+// what is wrong, or "" when nothing is.
 inline std::string check_reader(const ReaderTarget& target, std::string_view input) {
   for (int16_t format = 0; format <= (target.both_formats ? 1 : 0); ++format) {
-    InStream in = InStream::from_memory(input);
-    Sink file = Sink::memory();
-    Sink console = Sink::memory();
-    Output out(file, console, true);
-    fmt = format;
-    showlines = 1;
-    const int16_t status = target.reader(in, out);
-    if (!target.status_ok(status))
-      return std::string(target.name).append(" returned status ").append(std::to_string(status))
-          .append(" (format ").append(std::to_string(format)).append(")");
+    const std::string where = std::string(target.name).append(" (format ").append(std::to_string(format)).append(")");
+    const ReaderRun quiet = run_reader(target, input, format, false);
+    const ReaderRun echoed = run_reader(target, input, format, true);
+    if (!target.status_ok(quiet.status))
+      return std::string(where).append(" returned status ").append(std::to_string(quiet.status));
+    if (echoed.status != quiet.status || echoed.file != quiet.file)
+      return std::string(where).append(" wrote another file with the echo on");
+    if (!quiet.console.empty() && quiet.status < 100)
+      return std::string(where).append(" wrote to the console with the echo off");
+    if (target.echo_all ? echoed.console != echoed.file : !is_subsequence(echoed.console, echoed.file))
+      return std::string(where).append(" echoed what is not in the file");
+    if (quiet.file.find('\0') != std::string::npos) return std::string(where).append(" wrote a NUL byte");
   }
   return {};
 }
