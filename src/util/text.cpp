@@ -127,21 +127,12 @@ int stricmp(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-NumberScan scan_number(std::string_view text, size_t pos) {
-  NumberScan r;
-  r.end = pos;
-  size_t i = pos;
-  while (i < text.size() && is_space(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  // Accumulate as a negative number so that the int64 minimum is reachable.
-  // Eighteen digits never reach the limit; only longer runs are checked.
+namespace {
+
+// Digits after the eighteenth: goes on from `v`, the value so far negated
+// (the int64 minimum is reachable that way), checking the limit.
+int64_t long_run(std::string_view text, size_t& i, int64_t v, bool negative) {
   constexpr int64_t lo = std::numeric_limits<int64_t>::min();
-  int64_t v = 0;
-  const size_t first = i;
-  const size_t unchecked = std::min(text.size(), i + 18);
-  while (i < unchecked && is_digit(text[i])) v = v * 10 - (text[i++] - '0');
-  if (i == first) return r;
   bool saturated = false;
   while (i < text.size() && is_digit(text[i])) {
     const int d = text[i++] - '0';
@@ -150,12 +141,33 @@ NumberScan scan_number(std::string_view text, size_t pos) {
       else v = v * 10 - d;
     }
   }
-  r.digits = true;
-  r.end = i;
-  if (saturated) r.value = negative ? lo : std::numeric_limits<int64_t>::max();
-  else if (negative) r.value = v;
-  else r.value = v == lo ? std::numeric_limits<int64_t>::max() : -v;
-  return r;
+  if (saturated) return negative ? lo : std::numeric_limits<int64_t>::max();
+  if (negative) return v;
+  return v == lo ? std::numeric_limits<int64_t>::max() : -v;
+}
+
+}  // namespace
+
+NumberScan scan_number(std::string_view text, size_t pos) {
+  const char* const s = text.data();
+  const size_t n = text.size();
+  size_t i = pos;
+  while (i < n && is_space(s[i])) ++i;
+  bool negative = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  // Eighteen digits never reach the limit; only longer runs are checked.
+  const size_t first = i;
+  const size_t unchecked = n - i > 18 ? i + 18 : n;
+  uint64_t u = 0;
+  for (; i < unchecked; ++i) {
+    const unsigned d = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+    if (d > 9) break;
+    u = u * 10 + d;
+  }
+  if (i == first) return {0, pos, false};
+  const auto v = static_cast<int64_t>(u);
+  if (i < n && is_digit(s[i])) return {long_run(text, i, -v, negative), i, true};
+  return {negative ? -v : v, i, true};
 }
 
 int64_t atoll(std::string_view text) { return scan_number(text).value; }
