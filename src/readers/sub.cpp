@@ -50,6 +50,14 @@ struct StopIndex {
   size_t next = 0;              // slot of the next numbered line
 };
 
+// The number a look-ahead reads from a line ("%d": blanks, a sign, digits),
+// and where it ends; 0 when there is none. 0 is never looked for.
+int32_t lead_number(std::string_view line, size_t& end) {
+  const NumberScan number = scan_number(line);
+  end = number.end;
+  return number.digits ? to_int(number.value) : 0;
+}
+
 // The stop time a look-ahead takes from a line numbered as it asks: its second
 // word's seconds and hundredths, or zero time when that word has no ".".
 TimeValue stop_offer(std::string_view line, size_t after_number) {
@@ -83,34 +91,46 @@ size_t line_bound(InStream& in) {
   return ends + bytes / kLineLimit + 1;
 }
 
-// Reads the input to its end. Both tables are sized from a first count of
-// the lines, so that they never grow: growing would briefly hold a table
-// twice. That keeps the index at 16 bytes a line at its peak, 8 afterwards.
-// Fails when the input cannot go back to `start` for the next pass.
+// Reads the input twice to its end: first the numbers, to find for each
+// numbered line the later one whose stop time it takes, then those stop
+// times. Every table is sized before it is filled, from a count of the lines
+// or of the slots, so none grows (growing briefly holds a table twice); at
+// its peak the index holds 12 bytes a line, 8 once it is built.
+// Fails when the input cannot go back to `start` for the next reading.
 bool build_index(InStream& in, int64_t start, StopIndex& index) {
-  const size_t lines = std::min<size_t>(line_bound(in), std::numeric_limits<uint32_t>::max());
+  constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+  const size_t lines = std::min<size_t>(line_bound(in), kNone);
   if (!in.seek(start)) return false;
-  std::vector<TimeValue>& offer = index.stop;
-  std::vector<uint64_t> order;  // number << 32 | slot
-  offer.reserve(lines);
-  order.reserve(lines);
   std::string tmp;
+
+  std::vector<uint64_t> order;  // number << 32 | slot
+  order.reserve(lines);
+  size_t end = 0;
   while (qfgets(tmp, kLineLimit, in)) {
-    const NumberScan number = scan_number(tmp);
-    const int32_t n = to_int(number.value);
-    if (!number.digits || n == 0) continue;  // never looked for
-    if (offer.size() == std::numeric_limits<uint32_t>::max()) break;
-    order.push_back(static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32 | offer.size());
-    offer.push_back(stop_offer(tmp, number.end));
+    const int32_t n = lead_number(tmp, end);
+    if (n == 0) continue;  // never looked for
+    if (order.size() == kNone) break;
+    order.push_back(static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32 | order.size());
   }
+  const size_t slots = order.size();
   // Scripts usually list their numbers in order: then nothing moves.
   if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
-  // Within one number the slots ascend: each takes the offer of the next
-  // one, which has not been overwritten yet; the last finds nothing.
-  for (size_t i = 0; i < order.size(); ++i) {
-    const auto slot = static_cast<uint32_t>(order[i]);
-    const bool more = i + 1 < order.size() && (order[i + 1] >> 32) == (order[i] >> 32);
-    offer[slot] = more ? offer[static_cast<uint32_t>(order[i + 1])] : TimeValue{};
+  // Within one number the slots ascend: each line gives its stop time to
+  // the one before it.
+  std::vector<uint32_t> gives_to(slots, kNone);
+  for (size_t i = 0; i + 1 < slots; ++i) {
+    if ((order[i + 1] >> 32) == (order[i] >> 32))
+      gives_to[static_cast<uint32_t>(order[i + 1])] = static_cast<uint32_t>(order[i]);
+  }
+  std::vector<uint64_t>().swap(order);
+  if (!in.seek(start)) return false;
+
+  index.stop.assign(slots, TimeValue{});
+  size_t slot = 0;
+  while (slot < slots && qfgets(tmp, kLineLimit, in)) {
+    if (lead_number(tmp, end) == 0) continue;
+    if (gives_to[slot] != kNone) index.stop[gives_to[slot]] = stop_offer(tmp, end);
+    ++slot;
   }
   return in.seek(start);
 }
