@@ -41,8 +41,8 @@ uint32_t hundredths_to_usec(int32_t hundredths) {
 //
 // The stop time of a start line is taken from the first later line whose
 // leading number is the start line's number. Since the reading position
-// returns after every look-ahead, the answers for the whole file are known
-// from one reading of it before the conversion: each numbered line (number
+// returns after every look-ahead, the answers for the whole file can be
+// gathered by reading it before the conversion: each numbered line (number
 // not 0) gets a slot, in file order, holding the stop time a look-ahead from
 // it finds. The main loop meets the numbered lines in the same order.
 struct StopIndex {
