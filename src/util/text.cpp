@@ -181,6 +181,13 @@ int32_t atoi(std::string_view text) {
 int32_t atol(std::string_view text) { return atoi(text); }
 
 void append_dec(std::string& out, int64_t v, int width) {
+  // Clock fields are the usual case.
+  if (static_cast<uint64_t>(v) < 100 && width <= 2) {
+    const auto u = static_cast<unsigned>(v);
+    if (u >= 10 || width == 2) out.push_back(static_cast<char>('0' + u / 10));
+    out.push_back(static_cast<char>('0' + u % 10));
+    return;
+  }
   char digits[24];
   char* const end = digits + sizeof digits;
   char* p = end;
