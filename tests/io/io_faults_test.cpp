@@ -152,6 +152,8 @@ TEST_P(FileSizeLimit, LeavesTheEarlierOutputAlone) {
   const Result r = run({"big.pjs", "small.pjs"}, dir_, [ignore_signal] {
     const rlimit lim{1 << 20, 1 << 20};
     setrlimit(RLIMIT_FSIZE, &lim);
+    const rlimit no_core{0, 0};  // SIGXFSZ would leave one in the folder
+    setrlimit(RLIMIT_CORE, &no_core);
     signal(SIGXFSZ, ignore_signal ? SIG_IGN : SIG_DFL);
   });
   if (ignore_signal) {
