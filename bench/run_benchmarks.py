@@ -14,6 +14,7 @@ Every figure is the best of several runs: other work on the machine only ever
 slows a run down.
 
 Usage: bench/run_benchmarks.py [--quorvex PATH] [--runs N] [--size-mb M] ...
+Exit status: 0 when every target holds, 2 when some target missed.
 Standard library only. Temporary data goes under --workdir (default: a fresh
 folder under the system's temporary folder) and is removed at the end.
 """
@@ -410,7 +411,7 @@ def bench_small(args, wd, results):
     print("\n%d small files (%.1f KB each, ten extensions mixed), one run:" % (len(names), total / len(names) / 1000))
     print("  cp -r   %8.3f s" % t_cp)
     print("  quorvex %8.3f s   %.2fx cp -r   exit %d" % (t_q, ratio, rc))
-    check(results, "10,000 small files at most 3x cp -r", ratio <= 3.0, "%.2fx" % ratio)
+    check(results, "%s small files at most 3x cp -r" % format(len(names), ","), ratio <= 3.0, "%.2fx" % ratio)
     shutil.rmtree(folder)
 
 
@@ -464,7 +465,7 @@ def main():
             print("  %-4s %-48s %s" % ("ok" if ok else "MISS", name, detail))
         missed = sum(1 for _, ok, _ in results if not ok)
         print("\n%d of %d targets hold." % (len(results) - missed, len(results)))
-        return 1 if missed else 0
+        return 2 if missed else 0
     finally:
         shutil.rmtree(wd, ignore_errors=True)
 
