@@ -2,6 +2,8 @@
 // in-memory script. Bytes per second count input bytes.
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,13 +19,12 @@ namespace {
 
 using namespace quorvex;
 
-const std::string& script(std::string_view ext, size_t size = 8 << 20) {
-  static std::vector<std::pair<std::string, std::string>> cache;
-  for (auto& [k, v] : cache)
-    if (k == ext) return v;
+// 8 MB of each kind, made once; the map keeps every script in place.
+const std::string& script(std::string_view ext) {
+  static std::map<std::string, std::string, std::less<>> cache;
+  if (auto it = cache.find(ext); it != cache.end()) return it->second;
   bench::ScriptGen gen(20261220);
-  cache.emplace_back(std::string(ext), gen.make(ext, size));
-  return cache.back().second;
+  return cache.emplace(std::string(ext), gen.make(ext, 8 << 20)).first->second;
 }
 
 // Lines of a typical script with each of the three line ends.
