@@ -337,24 +337,40 @@ def bench_format(kind, args, wd, results, rows):
     out_big = f_big[: f_big.rfind(".")] + ".qz"
     copy = os.path.join(folder, "copy")
 
-    t_cat, _, _ = best(r, ["cat", f_big], copy)
-    t_frame = best(r, [args.line_copy, f_big, copy])[0] if args.line_copy else float("nan")
-    t_big, _, rc = best(r, [q, f_big])
-    t_half, _, _ = best(r, [q, f_half])
     m_big = peak_memory(q, f_big, folder)
     m_small = peak_memory(q, f_small, folder)
+    best(1, [q, f_big])  # the output the echo runs are compared with
     with open(out_big, "rb") as f:
         plain = f.read()
     out_bytes = len(plain)
 
-    # Echo: console to a file and to /dev/null; the file output must not change.
+    # The runs of one figure alternate with those of the others, so that a
+    # busy moment of the machine slows all of them alike.
     console = os.path.join(folder, "console.txt")
-    t_vfile, _, _ = best(r, [q, "-v", f_big], console)
+    plan = {
+        "cat": (["cat", f_big], copy),
+        "big": ([q, f_big], None),
+        "half": ([q, f_half], None),
+        "vfile": ([q, "-v", f_big], console),  # echo to a file
+        "vnull": ([q, "-v", f_big], None),     # echo to /dev/null
+    }
+    if args.line_copy:
+        plan["frame"] = ([args.line_copy, f_big, copy], None)
+    t = {k: float("inf") for k in plan}
+    rc = 0
+    for _ in range(r):
+        for k, (cmd, out) in plan.items():
+            w, _, code = best(1, cmd, out)
+            t[k] = min(t[k], w)
+            if k == "big":
+                rc = code
+    t_cat, t_big, t_half, t_vfile, t_vnull = t["cat"], t["big"], t["half"], t["vfile"], t["vnull"]
+    t_frame = t.get("frame", float("nan"))
     con_bytes = os.path.getsize(console)
+    # The -v runs wrote the output last: the echo must not change it.
     with open(out_big, "rb") as f:
         same = f.read() == plain
     del plain
-    t_vnull, _, _ = best(r, [q, "-v", f_big])
 
     in_bytes = os.path.getsize(f_big)
     ratio = t_big / t_cat
