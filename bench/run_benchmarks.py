@@ -254,15 +254,21 @@ def generate(kind, sizes, seed):
     return "".join(parts).encode("latin-1"), cuts
 
 
+# "cpu": user + system time of the child, which leaves out the time it
+# waited for a processor on a busy machine; "wall": elapsed time.
+CLOCK = "cpu"
+
+
 def run(cmd, stdout=subprocess.DEVNULL, cwd=None):
-    """Wall time, peak resident memory (KiB; includes the forking parent's)
-    and exit code of one child."""
+    """Time (by CLOCK), peak resident memory (KiB; includes the forking
+    parent's) and exit code of one child."""
     t0 = time.perf_counter()
     p = subprocess.Popen(cmd, stdout=stdout, stderr=subprocess.DEVNULL, cwd=cwd)
     _, status, usage = os.wait4(p.pid, 0)
     wall = time.perf_counter() - t0
     p.returncode = os.waitstatus_to_exitcode(status)
-    return wall, usage.ru_maxrss, p.returncode
+    spent = usage.ru_utime + usage.ru_stime if CLOCK == "cpu" else wall
+    return spent, usage.ru_maxrss, p.returncode
 
 
 def peak_memory(quorvex, script, folder):
@@ -440,6 +446,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--quorvex", default=default_q, help="the program to time (default: %(default)s)")
     ap.add_argument("--line-copy", help="the line_copy program (default: beside the benchmarks of the build)")
+    ap.add_argument("--clock", choices=["cpu", "wall"], default="cpu",
+                    help="cpu: user + system time of each run (steadier on a shared machine); wall: elapsed")
     ap.add_argument("--runs", type=int, default=5, help="runs per figure; the best counts")
     ap.add_argument("--size-mb", type=int, default=64, help="size of the large scripts")
     ap.add_argument("--seed", type=int, default=20261220, help="seed of the generated scripts")
@@ -449,6 +457,8 @@ def main():
     ap.add_argument("--workdir", help="folder for the temporary data (default: a new temporary folder)")
     args = ap.parse_args()
     args.quorvex = os.path.abspath(args.quorvex)
+    global CLOCK
+    CLOCK = args.clock
     if args.line_copy is None:
         guess = os.path.join(os.path.dirname(args.quorvex), "bench", "line_copy")
         args.line_copy = guess if os.access(guess, os.X_OK) else None
@@ -458,7 +468,8 @@ def main():
     wd = tempfile.mkdtemp(prefix="quorvex-bench-", dir=args.workdir)
     results, rows = [], []
     try:
-        print("quorvex: %s   best of %d runs   seed %d" % (args.quorvex, args.runs, args.seed))
+        print("quorvex: %s   best of %d runs   seed %d   %s time" % (
+            args.quorvex, args.runs, args.seed, "user + system" if CLOCK == "cpu" else "elapsed"))
         for kind in args.formats.split(","):
             bench_format(kind, args, wd, results, rows)
             k, size, tc, fr, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc = rows[-1]
