@@ -2,35 +2,15 @@
 //   start,stop,"text"
 // with both times counted in tenths of a second. Each timed line becomes one
 // event line at once; other lines become comments, empty lines vanish.
-#include <algorithm>
-#include <limits>
 #include <string>
 
 #include "driver/formats.h"
 #include "driver/writer.h"
 #include "util/instream.h"
 #include "util/text.h"
+#include "util/timevalue.h"
 
 namespace quorvex {
-
-namespace {
-
-int64_t to_long(int64_t v) {
-  return std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-}
-
-// Tenths of a second as "H:MM:SS.FF"; signed fields truncate toward zero.
-void append_tenths(std::string& out, int64_t v) {
-  append_dec(out, v / 36000);
-  out.push_back(':');
-  append_dec(out, (v / 600) % 60, 2);
-  out.push_back(':');
-  append_dec(out, (v / 10) % 60, 2);
-  out.push_back('.');
-  append_dec(out, (v % 10) * 10, 2);
-}
-
-}  // namespace
 
 int16_t translate_PJS(InStream& in, Output& out) {
   std::string lin, tline;
@@ -44,10 +24,10 @@ int16_t translate_PJS(InStream& in, Output& out) {
 
     // "start,stop": a stop value that does not scan takes the start value.
     const NumberScan start = scan_number(lin, 0);
-    int64_t stop = to_long(start.value);
+    int64_t stop = saturate32(start.value);
     if (start.end < lin.size() && lin[start.end] == ',') {
       const NumberScan s = scan_number(lin, start.end + 1);
-      if (s.digits) stop = to_long(s.value);
+      if (s.digits) stop = saturate32(s.value);
     }
 
     // The text runs from the first double quote to the last; a line without
@@ -65,7 +45,7 @@ int16_t translate_PJS(InStream& in, Output& out) {
     const std::string_view text = std::string_view(lin).substr(begin, end - begin);
 
     tline.clear();
-    append_tenths(tline, to_long(start.value));
+    append_tenths(tline, saturate32(start.value));
     tline.push_back(' ');
     append_tenths(tline, stop);
     if (!text.empty() && (is_alpha(text[0]) || text[0] == '[')) tline += " D ";

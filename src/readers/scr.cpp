@@ -7,8 +7,6 @@
 // The closing mark writes the subtitle as one event line. Command lines,
 // beginning with "]", are kept as comments in the file only; everything
 // before the first time mark is dropped.
-#include <algorithm>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -16,6 +14,7 @@
 #include "driver/writer.h"
 #include "util/instream.h"
 #include "util/text.h"
+#include "util/timevalue.h"
 
 namespace quorvex {
 
@@ -27,19 +26,7 @@ constexpr std::string_view kCommandOpen = "\n# MacSubtitler command: ";
 bool is_time_mark(std::string_view lin) { return lin.size() >= 2 && lin[0] == '/' && is_digit(lin[1]); }
 
 int64_t mark_value(std::string_view lin) {
-  return std::min<int64_t>(scan_number(lin, 1).value, std::numeric_limits<int32_t>::max());
-}
-
-// Tenths of a second as "H:MM:SS.FF".
-void append_tenths(std::string& out, int64_t v) {
-  const int64_t s = v / 10;
-  append_dec(out, s / 3600);
-  out.push_back(':');
-  append_dec(out, (s / 60) % 60, 2);
-  out.push_back(':');
-  append_dec(out, s % 60, 2);
-  out.push_back('.');
-  append_dec(out, (v % 10) * 10, 2);
+  return saturate32(scan_number(lin, 1).value);
 }
 
 }  // namespace

@@ -26,11 +26,6 @@ constexpr std::string_view kSyncNote = "\n# SYNC POINT - you may want a #PAUSE c
 constexpr std::string_view kShiftOpen = "\n#SHIFT ";
 constexpr std::string_view kShiftClose = "        # CHECK TO BE SURE\n\n";
 
-int32_t to_int(int64_t v) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 // The number after the point counts hundredths, without carry into the
 // seconds; the product is taken modulo 2^32 like the unsigned field it fills.
 uint32_t hundredths_to_usec(int32_t hundredths) {
@@ -55,7 +50,7 @@ struct StopIndex {
 int32_t lead_number(std::string_view line, size_t& end) {
   const NumberScan number = scan_number(line);
   end = number.end;
-  return number.digits ? to_int(number.value) : 0;
+  return number.digits ? saturate32(number.value) : 0;
 }
 
 // The stop time a look-ahead takes from a line numbered as it asks: its second

@@ -59,8 +59,7 @@ class Scanner {
       ok_ = false;
       return *this;
     }
-    v = static_cast<int32_t>(
-        std::clamp<int64_t>(n.value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    v = saturate32(n.value);
     i_ = n.end;
     return *this;
   }

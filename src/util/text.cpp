@@ -173,9 +173,7 @@ NumberScan scan_number(std::string_view text, size_t pos) {
 int64_t atoll(std::string_view text) { return scan_number(text).value; }
 
 int32_t atoi(std::string_view text) {
-  const int64_t v = scan_number(text).value;
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  return saturate32(scan_number(text).value);
 }
 
 int32_t atol(std::string_view text) { return atoi(text); }

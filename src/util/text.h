@@ -61,6 +61,10 @@ struct NumberScan {
   bool digits = false;
 };
 NumberScan scan_number(std::string_view text, size_t pos = 0);
+// A value narrowed to 32 bits the way a long conversion stops at its limits.
+constexpr int32_t saturate32(int64_t v) {
+  return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
+}
 int32_t atoi(std::string_view text);  // saturates at the int32 limits
 int32_t atol(std::string_view text);  // same: a long is 32 bits in this format family
 int64_t atoll(std::string_view text);

@@ -124,4 +124,14 @@ int cmptime(const TimeValue& a, const TimeValue& b) {
   return 0;
 }
 
+void append_tenths(std::string& out, int64_t tenths) {
+  append_dec(out, tenths / 36000);
+  out.push_back(':');
+  append_dec(out, (tenths / 600) % 60, 2);
+  out.push_back(':');
+  append_dec(out, (tenths / 10) % 60, 2);
+  out.push_back('.');
+  append_dec(out, (tenths % 10) * 10, 2);
+}
+
 }  // namespace quorvex

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quorvex {
@@ -28,6 +29,10 @@ struct TimeText {
   std::string_view view() const { return {data, size}; }
 };
 std::string_view timetostr(const TimeValue& time, TimeText& buffer, int64_t resolution);
+
+// Appends a count of tenths of a second as "H:MM:SS.FF": the fields
+// truncate toward zero, the hundredths are the tenths times ten.
+void append_tenths(std::string& out, int64_t tenths);
 
 // -1, 0 or 1 as a is earlier than, equal to or later than b.
 int cmptime(const TimeValue& a, const TimeValue& b);
