@@ -44,6 +44,28 @@ extern "C" void remove_pending_and_stop(int sig) {
   std::raise(sig);
 }
 
+#ifndef _WIN32
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ};
+
+// Holds the cleanup signals back while a temporary file is made and not yet
+// recorded.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kCleanupSignals) sigaddset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+#endif
+
 // Signals that end the program by default; those the caller ignores stay
 // ignored.
 void install_cleanup() {
@@ -53,7 +75,7 @@ void install_cleanup() {
 #ifdef _WIN32
   for (int sig : {SIGINT, SIGTERM, SIGBREAK}) std::signal(sig, remove_pending_and_stop);
 #else
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) {
+  for (int sig : kCleanupSignals) {
     struct sigaction old {};
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
     struct sigaction sa {};
@@ -192,6 +214,7 @@ bool PendingOutput::open() {
       return sink_.is_open();
     }
   }
+  const SignalsHeld held;
   std::FILE* f = create_temp(path_, temp_, exists ? &st : nullptr);
 #endif
   if (!f) return false;
