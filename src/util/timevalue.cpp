@@ -125,6 +125,22 @@ int cmptime(const TimeValue& a, const TimeValue& b) {
 }
 
 void append_tenths(std::string& out, int64_t tenths) {
+  // Below ten hours the text is always ten characters: built in place.
+  if (tenths >= 0 && tenths < 360000) {
+    const auto t = static_cast<uint32_t>(tenths);
+    const uint32_t sec = t / 10;
+    char text[10];
+    text[0] = static_cast<char>('0' + sec / 3600);
+    text[1] = ':';
+    put2(text + 2, sec / 60 % 60);
+    text[4] = ':';
+    put2(text + 5, sec % 60);
+    text[7] = '.';
+    text[8] = static_cast<char>('0' + t % 10);
+    text[9] = '0';
+    out.append(text, sizeof text);
+    return;
+  }
   append_dec(out, tenths / 36000);
   out.push_back(':');
   append_dec(out, (tenths / 600) % 60, 2);
