@@ -124,30 +124,32 @@ int cmptime(const TimeValue& a, const TimeValue& b) {
   return 0;
 }
 
-void append_tenths(std::string& out, int64_t tenths) {
-  // Below ten hours the text is always ten characters: built in place.
-  if (tenths >= 0 && tenths < 360000) {
-    const auto t = static_cast<uint32_t>(tenths);
-    const uint32_t sec = t / 10;
+void append_clock(std::string& out, int64_t hours, int64_t minutes, int64_t seconds, int64_t hundredths) {
+  // The usual clock is always ten characters: built in place.
+  if (static_cast<uint64_t>(hours) < 10 && static_cast<uint64_t>(minutes) < 100 &&
+      static_cast<uint64_t>(seconds) < 100 && static_cast<uint64_t>(hundredths) < 100) {
     char text[10];
-    text[0] = static_cast<char>('0' + sec / 3600);
+    text[0] = static_cast<char>('0' + hours);
     text[1] = ':';
-    put2(text + 2, sec / 60 % 60);
+    put2(text + 2, static_cast<uint32_t>(minutes));
     text[4] = ':';
-    put2(text + 5, sec % 60);
+    put2(text + 5, static_cast<uint32_t>(seconds));
     text[7] = '.';
-    text[8] = static_cast<char>('0' + t % 10);
-    text[9] = '0';
+    put2(text + 8, static_cast<uint32_t>(hundredths));
     out.append(text, sizeof text);
     return;
   }
-  append_dec(out, tenths / 36000);
+  append_dec(out, hours, 1);
   out.push_back(':');
-  append_dec(out, (tenths / 600) % 60, 2);
+  append_dec(out, minutes, 2);
   out.push_back(':');
-  append_dec(out, (tenths / 10) % 60, 2);
+  append_dec(out, seconds, 2);
   out.push_back('.');
-  append_dec(out, (tenths % 10) * 10, 2);
+  append_dec(out, hundredths, 2);
+}
+
+void append_tenths(std::string& out, int64_t tenths) {
+  append_clock(out, tenths / 36000, (tenths / 600) % 60, (tenths / 10) % 60, (tenths % 10) * 10);
 }
 
 }  // namespace quorvex

@@ -34,6 +34,10 @@ std::string_view timetostr(const TimeValue& time, TimeText& buffer, int64_t reso
 // truncate toward zero, the hundredths are the tenths times ten.
 void append_tenths(std::string& out, int64_t tenths);
 
+// Appends the four fields as "%1d:%02d:%02d.%02d" would print them (a sign
+// counts in a field's width; wider values keep all their digits).
+void append_clock(std::string& out, int64_t hours, int64_t minutes, int64_t seconds, int64_t hundredths);
+
 // -1, 0 or 1 as a is earlier than, equal to or later than b.
 int cmptime(const TimeValue& a, const TimeValue& b);
 
