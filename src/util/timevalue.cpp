@@ -53,28 +53,44 @@ char* put_digits(char* p, uint64_t v, int width) {
   return p;
 }
 
+// The usual "H:MM:SS.FF" with any single non-digit between the fields:
+// read in one go, with the result the field by field reading gives.
+bool usual_shape(std::string_view t) {
+  return t.size() >= 10 && is_digit(t[0]) && !is_digit(t[1]) && is_digit(t[2]) && is_digit(t[3]) &&
+         !is_digit(t[4]) && is_digit(t[5]) && is_digit(t[6]) && !is_digit(t[7]) && is_digit(t[8]) &&
+         is_digit(t[9]) && (t.size() == 10 || !is_digit(t[10]));
+}
+
+uint32_t two_digits(std::string_view t, size_t i) { return static_cast<uint32_t>((t[i] - '0') * 10 + (t[i + 1] - '0')); }
+
 }  // namespace
 
 int strtotime(std::string_view text, TimeValue& time, int64_t resolution) {
   time.usec = 0;
-  size_t i = 0;
-  while (i < text.size() && is_space(text[i])) ++i;
-  if (i >= text.size() || !is_digit(text[i])) return 1;
+  int64_t fraction;
+  if (usual_shape(text)) {
+    time.sec = static_cast<uint32_t>(text[0] - '0') * 3600u + two_digits(text, 2) * 60u + two_digits(text, 5);
+    fraction = two_digits(text, 8);
+  } else {
+    size_t i = 0;
+    while (i < text.size() && is_space(text[i])) ++i;
+    if (i >= text.size() || !is_digit(text[i])) return 1;
 
-  // Every field is scanned from a digit, so its scan ends after its digits.
-  time.sec = field_value(text, i) * 3600u;
-  // Each of hours and minutes must be followed by one separator and a digit.
-  for (uint32_t weight : {60u, 1u}) {
-    if (i + 1 >= text.size() || !is_digit(text[i + 1])) return 1;
+    // Every field is scanned from a digit, so its scan ends after its digits.
+    time.sec = field_value(text, i) * 3600u;
+    // Each of hours and minutes must be followed by one separator and a digit.
+    for (uint32_t weight : {60u, 1u}) {
+      if (i + 1 >= text.size() || !is_digit(text[i + 1])) return 1;
+      ++i;
+      time.sec += field_value(text, i) * weight;
+    }
+    if (i + 1 >= text.size()) return 1;
     ++i;
-    time.sec += field_value(text, i) * weight;
-  }
-  if (i + 1 >= text.size()) return 1;
-  ++i;
 
-  // Blanks or a sign may stand before the fraction's digits.
-  int64_t fraction = is_digit(text[i]) ? short_run(text, i) : -1;
-  if (fraction < 0) fraction = scan_number(text, i).value;
+    // Blanks or a sign may stand before the fraction's digits.
+    fraction = is_digit(text[i]) ? short_run(text, i) : -1;
+    if (fraction < 0) fraction = scan_number(text, i).value;
+  }
   if (resolution <= 0 || fraction < 0 || fraction >= resolution) return 2;
   const auto f = static_cast<uint64_t>(fraction);
   const auto r = static_cast<uint64_t>(resolution);
