@@ -87,7 +87,7 @@ std::string_view tstrip(std::string_view text) {
 std::string& tstrip(std::string& text) {
   size_t e = text.size();
   while (e > 0 && is_space(text[e - 1])) --e;
-  text.resize(e);
+  text.erase(e);  // cuts in place, unlike resize, which is not inlined
   size_t b = 0;
   while (b < e && is_space(text[b])) ++b;
   if (b > 0) text.erase(0, b);
