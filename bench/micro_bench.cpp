@@ -121,6 +121,39 @@ void BM_append_dec(benchmark::State& state) {
 }
 BENCHMARK(BM_append_dec);
 
+void BM_scan_number(benchmark::State& state) {
+  const std::string_view texts[] = {"7", "42 x", "  -1234", "36005,36010", "99999999999999999999999"};
+  for (auto _ : state)
+    for (std::string_view t : texts) benchmark::DoNotOptimize(scan_number(t).value);
+  state.SetItemsProcessed(state.iterations() * 5);
+}
+BENCHMARK(BM_scan_number);
+
+void BM_append_clock(benchmark::State& state) {
+  std::string out;
+  int64_t t = 0;
+  for (auto _ : state) {
+    out.clear();
+    t = (t + 37) % 360000;
+    append_tenths(out, t);
+    append_clock(out, t / 36000, t / 600 % 60, t / 10 % 60, t % 100);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_append_clock);
+
+void BM_nextnonspc(benchmark::State& state) {
+  const std::string line = "E 1 0:00:01.00 0:00:03.50 Main Bob Hello there, general";
+  for (auto _ : state) {
+    size_t pos = 0, words = 0;
+    while (pos < line.size()) pos = nextnonspc(line, pos), ++words;
+    benchmark::DoNotOptimize(words);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_nextnonspc);
+
 // A reader over its script, writing to a memory sink (the echo off) or to
 // memory sinks for both the file and the console (the echo on).
 void reader_bench(benchmark::State& state, std::string_view ext, int16_t format, bool echo) {
