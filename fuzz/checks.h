@@ -3,6 +3,7 @@
 // the inputs once found faulty (tests/data/regressions/<target>/).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -12,6 +13,7 @@
 #include "driver/writer.h"
 #include "util/instream.h"
 #include "util/sink.h"
+#include "util/text.h"
 #include "util/timevalue.h"
 
 namespace quorvex::fuzzing {
@@ -93,6 +95,34 @@ inline constexpr int64_t kResolutions[16] = {
     32767, -32768, 100000,
 };
 
+// strtotime read field by field, the plain way, for comparison with the
+// library's faster reading. Each field is read like a 32-bit long, stopping
+// at its limit; the weighted sum is unsigned 32-bit.
+inline int reference_strtotime(std::string_view text, TimeValue& time, int64_t resolution) {
+  time.usec = 0;
+  size_t i = 0;
+  while (i < text.size() && is_space(text[i])) ++i;
+  if (i >= text.size() || !is_digit(text[i])) return 1;
+  const auto field = [&](uint32_t weight) {
+    const NumberScan n = scan_number(text, i);
+    i = n.end;
+    return static_cast<uint32_t>(std::min<int64_t>(n.value, std::numeric_limits<int32_t>::max())) * weight;
+  };
+  time.sec = field(3600);
+  for (uint32_t weight : {60u, 1u}) {
+    if (i + 1 >= text.size() || !is_digit(text[i + 1])) return 1;
+    ++i;
+    time.sec += field(weight);
+  }
+  if (i + 1 >= text.size()) return 1;
+  const int64_t fraction = scan_number(text, i + 1).value;
+  if (resolution <= 0 || fraction < 0 || fraction >= resolution) return 2;
+  const auto r = static_cast<uint64_t>(resolution);
+  const auto usec = (static_cast<unsigned __int128>(fraction) * 1000000u + r / 2) / r;
+  time.usec = static_cast<uint32_t>(usec < 999999u ? usec : 999999u);
+  return 0;
+}
+
 inline std::string check_time(std::string_view data) {
   if (data.empty()) return {};
   const int64_t res = kResolutions[static_cast<unsigned char>(data[0]) & 15];
@@ -104,6 +134,9 @@ inline std::string check_time(std::string_view data) {
   if (r != 0 && t.usec != 0) return "usec set on failure";
   if (r == 0 && t.usec >= 1000000)
     return std::string("usec ").append(std::to_string(t.usec)).append(" at resolution ").append(std::to_string(res));
+  TimeValue ref{12345, 678};
+  if (reference_strtotime(text, ref, res) != r || ref.sec != t.sec || ref.usec != t.usec)
+    return std::string("strtotime differs from the field by field reading at resolution ").append(std::to_string(res));
 
   // A printed time parses back to the same seconds and, at resolutions no
   // finer than microseconds, prints back to the same text.
