@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -145,6 +146,15 @@ inline std::string check_time(std::string_view data) {
     if (pr <= 0) continue;
     const std::string_view printed = timetostr(t, a, pr);
     if (printed.size() >= sizeof a.data) return "timetostr overran its buffer";
+    {
+      const auto r = static_cast<uint64_t>(pr);
+      const auto fraction = static_cast<unsigned long long>((static_cast<unsigned __int128>(r) * t.usec + r / 2) / 1000000u);
+      char want[64];
+      const int n = std::snprintf(want, sizeof want, "%u:%02u:%02u.%0*llu", t.sec / 3600, (t.sec / 60) % 60, t.sec % 60,
+                                  pr > 10 ? 2 : 0, fraction);
+      if (printed != std::string_view(want, static_cast<size_t>(n)))
+        return std::string("timetostr differs from printf: ").append(printed);
+    }
     TimeValue u;
     if (strtotime(printed, u, pr) != 0 || u.sec != t.sec)
       return std::string(printed).append(" does not parse back at ").append(std::to_string(pr));

@@ -22,7 +22,7 @@ set(target_ssa ssa)
 set(target_sub sub)
 
 file(REMOVE_RECURSE ${OUT})
-foreach(name tts pjs pan sb zeg scr ssa sub time stream)
+foreach(name tts pjs pan sb zeg scr ssa sub time stream text)
   file(MAKE_DIRECTORY ${OUT}/${name})
 endforeach()
 
@@ -53,6 +53,7 @@ foreach(f IN LISTS candidates)
     # Any script is a fine stream; the real ones bring their byte order marks.
     if(size LESS 65536)
       configure_file(${f} ${OUT}/stream/${hash} COPYONLY)
+      configure_file(${f} ${OUT}/text/${hash} COPYONLY)
     endif()
   endif()
 endforeach()

@@ -1,0 +1,187 @@
+// libFuzzer target for the line reader, the scanning routines and the number
+// and clock formatters: each must give what its plain, byte-by-byte
+// definition gives (written out here, next to it), for any input.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/instream.h"
+#include "util/text.h"
+#include "util/timevalue.h"
+
+using namespace quorvex;
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+
+// One byte at a time with the one-byte push-back; the line's text ends at
+// its first NUL, the rest of the line is consumed all the same.
+bool plain_qfgets(std::string& buf, int32_t limit, InStream& in) {
+  std::string got;
+  for (;;) {
+    const int c = in.getc();
+    if (c < 0) {
+      if (got.empty()) return false;
+      break;
+    }
+    if (c == '\r') {
+      got.push_back('\n');
+      const int d = in.getc();
+      if (d >= 0 && d != '\n') in.ungetc(d);
+      break;
+    }
+    got.push_back(static_cast<char>(c));
+    if (c == '\n' || static_cast<int32_t>(got.size()) >= std::max(limit, 1)) break;
+  }
+  buf.assign(got.c_str());
+  return true;
+}
+
+std::string plain_tstrip(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (e > 0 && is_space(s[e - 1])) --e;
+  while (b < e && is_space(s[b])) ++b;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string plain_stripspc(std::string_view s) {
+  std::string r;
+  for (char c : s)
+    if (!is_space(c)) r.push_back(c);
+  return r;
+}
+
+size_t plain_nextnonspc(std::string_view s, size_t pos) {
+  while (pos < s.size() && !is_space(s[pos])) ++pos;
+  while (pos < s.size() && is_space(s[pos])) ++pos;
+  return pos;
+}
+
+int32_t plain_strpos(std::string_view pattern, std::string_view text, bool caseblind) {
+  if (pattern.empty()) return 0;
+  for (size_t start = 0; start + pattern.size() <= text.size(); ++start) {
+    size_t k = 0;
+    while (k < pattern.size() && (caseblind ? to_upper(text[start + k]) == to_upper(pattern[k])
+                                            : text[start + k] == pattern[k]))
+      ++k;
+    if (k == pattern.size()) return static_cast<int32_t>(start);
+  }
+  return -1;
+}
+
+int sign_of(int v) { return (v > 0) - (v < 0); }
+
+int plain_stricmp(std::string_view a, std::string_view b) {
+  for (size_t i = 0;; ++i) {
+    const int x = i < a.size() ? static_cast<unsigned char>(to_lower(a[i])) : 0;
+    const int y = i < b.size() ? static_cast<unsigned char>(to_lower(b[i])) : 0;
+    if (x != y || x == 0) return sign_of(x - y);
+  }
+}
+
+std::string printed(const char* format, auto... values) {
+  char buf[128];
+  const int n = std::snprintf(buf, sizeof buf, format, values...);
+  return std::string(buf, static_cast<size_t>(std::max(n, 0)));
+}
+
+int64_t take64(std::string_view& s) {
+  uint64_t v = 0;
+  for (int k = 0; k < 8 && !s.empty(); ++k) {
+    v = v << 8 | static_cast<unsigned char>(s[0]);
+    s.remove_prefix(1);
+  }
+  return static_cast<int64_t>(v);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const std::string_view all(reinterpret_cast<const char*>(data), size);
+  const int32_t limit = data[0] & 1 ? kLineLimit : 1 + data[0] % 31;
+  const std::string_view body = all.substr(2);
+
+  // The line reader, call by call, and where each call leaves the stream.
+  {
+    InStream a = InStream::from_memory(body);
+    InStream b = InStream::from_memory(body);
+    std::string x = "before", y = "before";
+    for (;;) {
+      const bool got_x = qfgets(x, limit, a);
+      const bool got_y = plain_qfgets(y, limit, b);
+      if (got_x != got_y) fail("qfgets: lines end differently");
+      if (!got_x) break;
+      if (x != y) fail("qfgets: line text differs");
+      if (a.tell() != b.tell()) fail("qfgets: stream positions differ");
+    }
+    if (x != y) fail("qfgets: the buffer changed at the end");
+  }
+
+  // The scanning routines see text without NUL bytes, as readers do.
+  std::string text(body);
+  std::replace(text.begin(), text.end(), '\0', '\x01');
+  {
+    std::string t = text;
+    if (tstrip(t) != plain_tstrip(text) || tstrip(std::string_view(text)) != plain_tstrip(text))
+      fail("tstrip differs");
+    t = text;
+    if (stripspc(t) != plain_stripspc(text)) fail("stripspc differs");
+    const size_t step = 1 + text.size() / 64;
+    for (size_t pos = 0; pos <= text.size(); pos += step)
+      if (nextnonspc(text, pos) != plain_nextnonspc(text, pos)) fail("nextnonspc differs");
+  }
+  {
+    const size_t split = std::min<size_t>(data[1] % 9, text.size());
+    const std::string_view pattern = std::string_view(text).substr(0, split);
+    const std::string_view hay = std::string_view(text).substr(split);
+    for (bool caseblind : {false, true})
+      if (strpos(pattern, hay, caseblind) != plain_strpos(pattern, hay, caseblind)) fail("strpos differs");
+    if (sign_of(stricmp(pattern, hay)) != plain_stricmp(pattern, hay)) fail("stricmp differs");
+    if (iequals(pattern, hay) != (plain_stricmp(pattern, hay) == 0)) fail("iequals differs");
+  }
+
+  // Numbers: the C conversion saturates on overflow, as ours must.
+  for (size_t pos = 0; pos < std::min<size_t>(text.size(), 48); pos += 7) {
+    const char* start = text.c_str() + pos;
+    char* end = nullptr;
+    const long long want = std::strtoll(start, &end, 10);
+    const NumberScan n = scan_number(text, pos);
+    if (n.value != want || n.end != (end == start ? pos : pos + static_cast<size_t>(end - start)) ||
+        n.digits != (end != start))
+      fail("scan_number differs from strtoll");
+    const std::string_view rest = std::string_view(text).substr(pos);
+    if (atoll(rest) != want || atoi(rest) != saturate32(want) || atol(rest) != saturate32(want))
+      fail("atoi, atol or atoll differs");
+  }
+
+  // Formatters, on values taken from the input bytes.
+  std::string_view raw = body;
+  const int64_t v = take64(raw), w = take64(raw), u = take64(raw), z = take64(raw);
+  const int width = data[1] % 24;
+  std::string out = "x";
+  append_dec(out, v, width);
+  if (out != std::string("x") + printed("%0*" PRId64, width, v)) fail("append_dec differs from printf");
+  // The clock fields as the readers give them: hours of any size, the rest
+  // of either sign and mostly small.
+  const int64_t m = w % 200, s = u % 200, f = z % 1000;
+  out.clear();
+  append_clock(out, v / 4, m, s, f);
+  if (out != printed("%" PRId64 ":%02" PRId64 ":%02" PRId64 ".%02" PRId64, v / 4, m, s, f))
+    fail("append_clock differs from printf");
+  out.clear();
+  append_tenths(out, v);
+  if (out != printed("%" PRId64 ":%02" PRId64 ":%02" PRId64 ".%02" PRId64, v / 36000, (v / 600) % 60, (v / 10) % 60,
+                     (v % 10) * 10))
+    fail("append_tenths differs from printf");
+  return 0;
+}
