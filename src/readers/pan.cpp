@@ -11,6 +11,7 @@
 #include "driver/writer.h"
 #include "util/instream.h"
 #include "util/text.h"
+#include "util/timevalue.h"
 
 namespace quorvex {
 
@@ -46,13 +47,7 @@ Mark read_mark(std::string_view lin) {
 // "H:MM:SS.FF" from whole seconds; signed fields truncate toward zero and
 // the hundredths keep every digit they were read with.
 void append_mark(std::string& out, const Mark& m) {
-  append_dec(out, m.sec / 3600, 1);
-  out.push_back(':');
-  append_dec(out, (m.sec / 60) % 60, 2);
-  out.push_back(':');
-  append_dec(out, m.sec % 60, 2);
-  out.push_back('.');
-  append_dec(out, m.hund, 2);
+  append_clock(out, m.sec / 3600, (m.sec / 60) % 60, m.sec % 60, m.hund);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "driver/writer.h"
 #include "util/instream.h"
 #include "util/text.h"
+#include "util/timevalue.h"
 
 namespace quorvex {
 
@@ -20,14 +21,7 @@ constexpr int kTimeLines = 6;  // start h, m, s, stop h, m, s
 constexpr int kTextLines = 5;
 
 // "H:MM:SS.00", each field as read: no carrying, no range check.
-void append_time(std::string& out, const int32_t* hms) {
-  append_dec(out, hms[0], 1);
-  out.push_back(':');
-  append_dec(out, hms[1], 2);
-  out.push_back(':');
-  append_dec(out, hms[2], 2);
-  out += ".00";
-}
+void append_time(std::string& out, const int32_t* hms) { append_clock(out, hms[0], hms[1], hms[2], 0); }
 
 }  // namespace
 
