@@ -26,6 +26,8 @@ namespace quorvex {
 
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr size_t kFontSlots = 10;
 constexpr size_t kStyleSlots = 40;
 constexpr std::string_view kDefault = "DEFAULT";
@@ -269,11 +271,12 @@ int16_t translate_ZEG(InStream& in, Output& out) {
           tline += start_text.view();
           tline.push_back(' ');
           tline += stop_text.view();
-          tline += " [";
+          // View literals: no length count at run time on the busiest line kind.
+          tline += " ["sv;
           tline += style;
-          tline += "] {";
+          tline += "] {"sv;
           tline += voice;
-          tline += "} ";
+          tline += "} "sv;
           tline += std::string_view(lin).substr(pos);
           tline.push_back('\n');
           break;
