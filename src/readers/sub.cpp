@@ -86,6 +86,26 @@ size_t line_bound(InStream& in) {
   return ends + bytes / kLineLimit + 1;
 }
 
+// Scripts list their numbers in order, or nearly: a stop line now and then
+// comes after the next start line. An insertion sort is linear on such a
+// list; the first entry that would move far hands the rest to std::sort.
+void sort_nearly_sorted(std::vector<uint64_t>& v) {
+  constexpr size_t kFar = 64;
+  for (size_t i = 1; i < v.size(); ++i) {
+    const uint64_t x = v[i];
+    size_t j = i;
+    for (; j > 0 && v[j - 1] > x; --j) {
+      if (i - j == kFar) {
+        v[j] = x;  // the list is whole again, in another order
+        std::sort(v.begin(), v.end());
+        return;
+      }
+      v[j] = v[j - 1];
+    }
+    v[j] = x;
+  }
+}
+
 // Reads the input twice to its end: first the numbers, to find for each
 // numbered line the later one whose stop time it takes, then those stop
 // times. Every table is sized before it is filled, from a count of the lines
@@ -109,7 +129,7 @@ bool build_index(InStream& in, int64_t start, StopIndex& index) {
   }
   const size_t slots = order.size();
   // Scripts usually list their numbers in order: then nothing moves.
-  if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
+  sort_nearly_sorted(order);
   // Within one number the slots ascend: each line gives its stop time to
   // the one before it.
   std::vector<uint32_t> gives_to(slots, kNone);
