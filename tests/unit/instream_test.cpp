@@ -1,6 +1,7 @@
 #include "util/instream.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +29,7 @@ TEST(InStream, PushBackTellAndSeekInMemory) {
 }
 
 TEST(InStream, SeeksBackOverAFileLargerThanItsBuffer) {
-  const auto path = std::filesystem::temp_directory_path() / "quorvex_instream_test.txt";
+  const auto path = std::filesystem::temp_directory_path() / ("quorvex_instream_" + std::to_string(getpid()) + ".txt");
   {
     std::ofstream f(path, std::ios::binary);
     for (int i = 0; i < 100000; ++i) f << i << "\n";

@@ -2,6 +2,7 @@
 // byte-at-a-time reading it replaces, on random inputs full of line ends and
 // NULs, with small limits, and across the file buffer's block boundaries.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <random>
@@ -75,7 +76,7 @@ TEST(LineReaderModel, MemoryStreamsMatchByteReading) {
 
 TEST(LineReaderModel, FileBlockBoundariesMatchByteReading) {
   std::mt19937 rng(11);
-  const std::string path = ::testing::TempDir() + "/line_reader_model.txt";
+  const std::string path = ::testing::TempDir() + "/line_reader_model_" + std::to_string(getpid()) + ".txt";
   // Larger than several buffer blocks; the CR LF pairs and NULs land on
   // block edges somewhere in it.
   for (int round = 0; round < 3; ++round) {

@@ -1,6 +1,7 @@
 // A file sink hands the system whole blocks only; the bytes must come out in
 // order whatever the sizes of the writes around the block edges.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -25,7 +26,7 @@ std::string host_text(const std::string& s) {
 }
 
 TEST(SinkBlocks, WritesOfEverySizeArriveInOrder) {
-  const std::string path = ::testing::TempDir() + "/sink_blocks.txt";
+  const std::string path = ::testing::TempDir() + "/sink_blocks_" + std::to_string(getpid()) + ".txt";
   std::mt19937 rng(3);
   // Sizes around the 64 KiB block: tiny, exact fits, one byte over, several
   // blocks in one write, and empty writes.
