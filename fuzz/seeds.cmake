@@ -1,4 +1,4 @@
-# Gathers the seed corpus of every fuzz target from the test fixtures, the
+# Gathers the starting corpus of every fuzz target from the test fixtures, the
 # examples, the regression inputs and the real scripts beside the project.
 #   cmake -DSRC=<source folder> -DOUT=<seeds folder> -P seeds.cmake
 file(GLOB_RECURSE fixtures LIST_DIRECTORIES false ${SRC}/tests/e2e/*)

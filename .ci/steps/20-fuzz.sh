@@ -24,7 +24,7 @@ targets=(tts pjs pan sb zeg scr ssa sub time stream text)
 declare -A pids
 for t in "${targets[@]}"; do
   mkdir -p "$bin/corpus/$t"
-  # The first folder collects new inputs; the seeds stay as they are.
+  # The first folder collects new inputs; the starting inputs stay as they are.
   "$bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -artifact_prefix="$bin/artifacts/$t-" -print_final_stats=1 \
     "$bin/corpus/$t" "$bin/seeds/$t" >"$bin/logs/$t.log" 2>&1 &
