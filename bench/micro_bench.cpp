@@ -27,6 +27,18 @@ const std::string& script(std::string_view ext) {
   return cache.emplace(std::string(ext), gen.make(ext, 8 << 20)).first->second;
 }
 
+// Reads `bytes` line by line once per iteration.
+void read_all_lines(benchmark::State& state, const std::string& bytes) {
+  std::string lin;
+  for (auto _ : state) {
+    InStream in = InStream::from_memory(bytes);
+    size_t n = 0;
+    while (qfgets(lin, kLineLimit, in)) n += lin.size();
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
 // Lines of a typical script with each of the three line ends.
 void BM_qfgets(benchmark::State& state) {
   std::string bytes = script("ssa");
@@ -38,14 +50,7 @@ void BM_qfgets(benchmark::State& state) {
       else if (c != '\r') conv.push_back(c);
     bytes = std::move(conv);
   }
-  std::string lin;
-  for (auto _ : state) {
-    InStream in = InStream::from_memory(bytes);
-    size_t n = 0;
-    while (qfgets(lin, kLineLimit, in)) n += lin.size();
-    benchmark::DoNotOptimize(n);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  read_all_lines(state, bytes);
   state.SetLabel(state.range(0) == 0 ? "CR LF" : state.range(0) == 1 ? "LF" : "CR");
 }
 BENCHMARK(BM_qfgets)->Arg(0)->Arg(1)->Arg(2);
@@ -53,14 +58,7 @@ BENCHMARK(BM_qfgets)->Arg(0)->Arg(1)->Arg(2);
 // One line far beyond the limit, handed over in pieces.
 void BM_qfgets_long_line(benchmark::State& state) {
   const std::string bytes(10 << 20, 'x');
-  std::string lin;
-  for (auto _ : state) {
-    InStream in = InStream::from_memory(bytes);
-    size_t n = 0;
-    while (qfgets(lin, kLineLimit, in)) n += lin.size();
-    benchmark::DoNotOptimize(n);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  read_all_lines(state, bytes);
 }
 BENCHMARK(BM_qfgets_long_line);
 

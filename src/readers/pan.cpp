@@ -37,9 +37,7 @@ char command_of(std::string_view lin) { return lin.size() >= 2 ? lin[1] : kNone;
 Mark read_mark(std::string_view lin) {
   Mark m;
   m.sec = atoi(lin.substr(2));
-  size_t pos = 2;
-  while (pos < lin.size() && is_space(lin[pos])) ++pos;
-  while (pos < lin.size() && !is_space(lin[pos])) ++pos;
+  const size_t pos = skip_word(lin, skip_space(lin, 2));
   if (pos < lin.size()) m.hund = atoi(lin.substr(pos));
   return m;
 }

@@ -56,10 +56,8 @@ int32_t lead_number(std::string_view line, size_t& end) {
 // The stop time a look-ahead takes from a line numbered as it asks: its second
 // word's seconds and hundredths, or zero time when that word has no ".".
 TimeValue stop_offer(std::string_view line, size_t after_number) {
-  size_t b = after_number;
-  while (b < line.size() && is_space(line[b])) ++b;
-  size_t e = b;
-  while (e < line.size() && !is_space(line[e])) ++e;
+  const size_t b = skip_space(line, after_number);
+  const size_t e = skip_word(line, b);
   const std::string_view word = line.substr(b, e - b);
   TimeValue t;
   const size_t dot = word.find('.');

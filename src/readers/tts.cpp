@@ -37,7 +37,7 @@ size_t time_end(std::string_view s, size_t b, size_t limit) {
     while (i < s.size() && is_digit(s[i])) ++i;
     if (i < s.size()) ++i;  // the separator, whatever it is
   }
-  while (i < s.size() && is_space(s[i])) ++i;
+  i = skip_space(s, i);
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   while (i < s.size() && is_digit(s[i])) ++i;
   return i < limit ? i : limit;
@@ -114,9 +114,8 @@ int16_t translate_TTS(InStream& in, Output& out) {
 
         tline.push_back('{');
         if (fmt == 0) {
-          while (pos < lin.size() && is_space(lin[pos])) ++pos;
-          const size_t word = pos;
-          while (pos < lin.size() && !is_space(lin[pos])) ++pos;
+          const size_t word = skip_space(lin, pos);
+          pos = skip_word(lin, word);
           tline.append(lin, word, pos - word);
           tline.push_back('}');
         } else {

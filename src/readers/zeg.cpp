@@ -46,7 +46,7 @@ class Scanner {
   explicit Scanner(std::string_view s) : s_(s) {}
 
   Scanner& blank() {
-    while (ok_ && i_ < s_.size() && is_space(s_[i_])) ++i_;
+    if (ok_) i_ = skip_space(s_, i_);
     return *this;
   }
   Scanner& lit(char c) {
@@ -72,7 +72,7 @@ class Scanner {
       return *this;
     }
     const size_t b = i_;
-    while (i_ < s_.size() && !is_space(s_[i_])) ++i_;
+    i_ = skip_word(s_, i_);
     w.assign(s_, b, i_ - b);
     return *this;
   }

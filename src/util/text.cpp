@@ -99,11 +99,7 @@ std::string& stripspc(std::string& text) {
   return text;
 }
 
-size_t nextnonspc(std::string_view text, size_t pos) {
-  while (pos < text.size() && !is_space(text[pos])) ++pos;
-  while (pos < text.size() && is_space(text[pos])) ++pos;
-  return pos;
-}
+size_t nextnonspc(std::string_view text, size_t pos) { return skip_space(text, skip_word(text, pos)); }
 
 int32_t strpos(std::string_view pattern, std::string_view text, bool caseblind) {
   if (pattern.empty()) return 0;

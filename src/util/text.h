@@ -39,6 +39,17 @@ std::string_view tstrip(std::string_view text);
 // Removes every white-space byte, in place.
 std::string& stripspc(std::string& text);
 
+// The index of the first byte at or after `pos` that is not white space
+// (skip_space) or that is white space (skip_word); text.size() when none is.
+constexpr size_t skip_space(std::string_view text, size_t pos) {
+  while (pos < text.size() && is_space(text[pos])) ++pos;
+  return pos;
+}
+constexpr size_t skip_word(std::string_view text, size_t pos) {
+  while (pos < text.size() && !is_space(text[pos])) ++pos;
+  return pos;
+}
+
 // From `pos`, passes over the rest of the current word and the white space
 // after it; returns the index of the next word's first byte, or text.size().
 size_t nextnonspc(std::string_view text, size_t pos);
