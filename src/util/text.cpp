@@ -4,78 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "util/instream.h"
-
 namespace quorvex {
-
-namespace {
-
-// Index of the first line end or NUL in p[0, n), or n.
-size_t find_stop(const char* p, size_t n) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, zero));
-    if (const int mask = _mm_movemask_epi8(hit); mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
-  }
-#endif
-  while (i < n && p[i] != '\n' && p[i] != '\r' && p[i] != '\0') ++i;
-  return i;
-}
-
-}  // namespace
-
-bool qfgets(std::string& buf, int32_t limit, InStream& in) {
-  const size_t max = static_cast<size_t>(std::max<int32_t>(limit, 1));
-  size_t count = 0;
-  // A NUL ends the line's text, as it would in a C string; the bytes after it
-  // are consumed with the line.
-  size_t nul = std::string::npos;
-  bool started = false;
-  for (;;) {
-    std::string_view avail = in.available();
-    if (avail.empty()) {
-      if (!started) return false;
-      break;
-    }
-    if (!started) {
-      buf.clear();
-      started = true;
-    }
-    const size_t n = std::min(avail.size(), max - count);
-    const char* p = avail.data();
-    size_t i = find_stop(p, n);
-    while (i < n && p[i] == '\0') {
-      if (nul == std::string::npos) nul = count + i;
-      i += 1 + find_stop(p + i + 1, n - i - 1);
-    }
-    if (i < n) {  // a line end, stored as one "\n"
-      buf.append(p, i + 1);
-      buf.back() = '\n';
-      if (p[i] == '\r' && i + 1 < avail.size()) {
-        in.consume(i + 1 + (p[i + 1] == '\n' ? 1 : 0));
-      } else {
-        in.consume(i + 1);
-        if (p[i] == '\r' && in.peekc() == '\n') in.consume(1);
-      }
-      break;
-    }
-    buf.append(p, i);
-    count += i;
-    in.consume(i);
-    if (count >= max) break;
-  }
-  if (nul != std::string::npos) buf.resize(nul);
-  return true;
-}
 
 std::string_view tstrip(std::string_view text) {
   size_t b = 0, e = text.size();

@@ -10,12 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "util/lines.h"
+
 namespace quorvex {
-
-class InStream;
-
-// The line limit every reader passes to qfgets.
-inline constexpr int32_t kLineLimit = 16384;
 
 // Plain ASCII classes: bytes of 128 and above belong to none of them.
 constexpr bool is_space(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
@@ -24,13 +21,6 @@ constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 constexpr char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Reads one line of at most `limit` bytes (the line end counts, stored as a
-// single "\n" whatever it was: CR, LF or CR LF). A longer line is handed over
-// in pieces of `limit` bytes without a line feed. Returns false, leaving
-// `buf` as it was, when the stream was at its end (or failed) before the
-// first byte. A limit below 1 is taken as 1 so that every call makes progress.
-bool qfgets(std::string& buf, int32_t limit, InStream& in);
 
 // Trims white space at both ends, in place.
 std::string& tstrip(std::string& text);
