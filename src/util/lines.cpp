@@ -12,27 +12,35 @@ namespace quorvex {
 
 namespace {
 
-// Index of the first line end or NUL in p[0, n), or n.
+// Index of the first line end or NUL in p[0, n), or n. Lines of a typical
+// script fit in one or two 32-byte steps, so the loop exit is rarely
+// mispredicted more than once a line.
 size_t find_stop(const char* p, size_t n) {
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i zero = _mm_setzero_si128();
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+  const auto stops = [&](size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
     const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, zero));
-    if (const int mask = _mm_movemask_epi8(hit); mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
+    return static_cast<uint32_t>(_mm_movemask_epi8(hit));
+  };
+  for (; i + 32 <= n; i += 32) {
+    if (const uint32_t mask = stops(i) | stops(i + 16) << 16; mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
+  }
+  if (i + 16 <= n) {
+    if (const uint32_t mask = stops(i); mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
+    i += 16;
   }
 #endif
   while (i < n && p[i] != '\n' && p[i] != '\r' && p[i] != '\0') ++i;
   return i;
 }
 
-}  // namespace
-
-bool qfgets(std::string& buf, int32_t limit, InStream& in) {
-  const size_t max = static_cast<size_t>(std::max<int32_t>(limit, 1));
+// The general case: a line cut by the end of the buffered bytes or by the
+// limit, a NUL inside the line, or a CR whose LF is not buffered yet.
+bool qfgets_slow(std::string& buf, size_t max, InStream& in) {
   size_t count = 0;
   // A NUL ends the line's text, as it would in a C string; the bytes after it
   // are consumed with the line.
@@ -73,6 +81,25 @@ bool qfgets(std::string& buf, int32_t limit, InStream& in) {
   }
   if (nul != std::string::npos) buf.resize(nul);
   return true;
+}
+
+}  // namespace
+
+bool qfgets(std::string& buf, int32_t limit, InStream& in) {
+  const size_t max = static_cast<size_t>(std::max<int32_t>(limit, 1));
+  const std::string_view avail = in.available();
+  // Nearly every line lies whole in the buffer, ends in LF or CR LF and holds
+  // no NUL: one scan, one copy.
+  const size_t n = std::min(avail.size(), max);
+  const char* p = avail.data();
+  const size_t i = find_stop(p, n);
+  if (i < n && p[i] != '\0' && i + 1 < avail.size()) {
+    buf.assign(p, i + 1);
+    buf[i] = '\n';
+    in.consume(i + 1 + (p[i] == '\r' && p[i + 1] == '\n' ? 1 : 0));
+    return true;
+  }
+  return qfgets_slow(buf, max, in);
 }
 
 }  // namespace quorvex
