@@ -15,9 +15,31 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvex {
+
+// Growing a buffer that is about to be overwritten by a read need not clear
+// it first: a vector with this allocator leaves new bytes uninitialised.
+template <class T>
+struct UninitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitAllocator<U>;
+  };
+  UninitAllocator() = default;
+  template <class U>
+  UninitAllocator(const UninitAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 class InStream {
  public:
@@ -64,7 +86,8 @@ class InStream {
   bool memory_ = false;
   bool error_ = false;
   bool at_end_ = false;
-  std::vector<char> buf_;
+  using Buffer = std::vector<char, UninitAllocator<char>>;
+  Buffer buf_;
   size_t pos_ = 0;    // reading position within buf_
   size_t end_ = 0;    // bytes valid in buf_
   int64_t base_ = 0;  // stream position of buf_[0]
@@ -79,7 +102,7 @@ class InStream {
     int64_t pos;  // stream position
     int64_t raw;  // file offset
   };
-  std::vector<char> raw_;
+  Buffer raw_;
   size_t raw_len_ = 0;
   int64_t raw_off_ = 0;  // file offset of raw_[0]
   std::vector<Restart> restarts_;
