@@ -15,7 +15,7 @@ namespace {
 // Index of the first line end or NUL in p[0, n), or n. Lines of a typical
 // script fit in one or two 32-byte steps, so the loop exit is rarely
 // mispredicted more than once a line.
-size_t find_stop(const char* p, size_t n) {
+[[gnu::always_inline]] inline size_t find_stop(const char* p, size_t n) {
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
@@ -40,7 +40,7 @@ size_t find_stop(const char* p, size_t n) {
 
 // The general case: a line cut by the end of the buffered bytes or by the
 // limit, a NUL inside the line, or a CR whose LF is not buffered yet.
-bool qfgets_slow(std::string& buf, size_t max, InStream& in) {
+[[gnu::noinline]] bool qfgets_slow(std::string& buf, size_t max, InStream& in) {
   size_t count = 0;
   // A NUL ends the line's text, as it would in a C string; the bytes after it
   // are consumed with the line.
@@ -94,7 +94,8 @@ bool qfgets(std::string& buf, int32_t limit, InStream& in) {
   const char* p = avail.data();
   const size_t i = find_stop(p, n);
   if (i < n && p[i] != '\0' && i + 1 < avail.size()) {
-    buf.assign(p, i + 1);
+    buf.clear();  // clear + append copies more cheaply than assign, which must allow for overlap
+    buf.append(p, i + 1);
     buf[i] = '\n';
     in.consume(i + 1 + (p[i] == '\r' && p[i + 1] == '\n' ? 1 : 0));
     return true;
