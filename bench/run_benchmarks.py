@@ -362,16 +362,28 @@ def bench_format(kind, args, wd, results, rows):
     }
     if args.line_copy:
         plan["frame"] = ([args.line_copy, f_big, copy], None)
+    if shutil.which("dd"):  # a block copy through user space: read() and write() of 64 KiB
+        plan["dd"] = (["dd", "if=" + f_big, "of=" + copy, "bs=64K", "status=none"], None)
+    # Every timed run writes a new file: the copy and the output of the run
+    # before are removed first, so that neither program pays for dropping
+    # an old file (the shell's truncation for cat, the rename for quorvex).
+    olds = {"cat": copy, "big": out_big, "half": f_half[: f_half.rfind(".")] + ".qz", "vfile": out_big,
+            "vnull": out_big, "frame": copy, "dd": copy}
+
+    def remove(path):
+        return lambda: os.path.exists(path) and os.unlink(path)
+
     t = {k: float("inf") for k in plan}
     rc = 0
     for _ in range(r):
         for k, (cmd, out) in plan.items():
-            w, _, code = best(1, cmd, out)
+            w, _, code = best(1, cmd, out, before=remove(olds[k]))
             t[k] = min(t[k], w)
             if k == "big":
                 rc = code
     t_cat, t_big, t_half, t_vfile, t_vnull = t["cat"], t["big"], t["half"], t["vfile"], t["vnull"]
     t_frame = t.get("frame", float("nan"))
+    t_dd = t.get("dd", float("nan"))
     con_bytes = os.path.getsize(console)
     # The -v runs wrote the output last: the echo must not change it.
     with open(out_big, "rb") as f:
@@ -381,7 +393,7 @@ def bench_format(kind, args, wd, results, rows):
     in_bytes = os.path.getsize(f_big)
     ratio = t_big / t_cat
     doubling = t_big / t_half
-    rows.append((kind, in_bytes, t_cat, t_frame / t_cat, t_big, in_bytes / MB / t_big, ratio, doubling, m_small,
+    rows.append((kind, in_bytes, t_cat, t_dd / t_cat, t_frame / t_cat, t_big, in_bytes / MB / t_big, ratio, doubling, m_small,
                  m_big, t_vnull / t_big, t_vfile / t_big, (out_bytes + con_bytes) / out_bytes, rc))
 
     if not kind.endswith("nostop"):
@@ -472,19 +484,20 @@ def main():
             args.quorvex, args.runs, args.seed, "user + system" if CLOCK == "cpu" else "elapsed"))
         for kind in args.formats.split(","):
             bench_format(kind, args, wd, results, rows)
-            k, size, tc, fr, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc = rows[-1]
+            k, size, tc, dd, fr, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc = rows[-1]
             print("  %-10s done: %.2fx cat, doubling %.2fx" % (k, ratio, dbl), file=sys.stderr)
         print("\nLarge scripts (%d MB; doubling = time(%d MB) / time(%d MB); peak memory of the %d and %d MB runs):"
               % (args.size_mb, args.size_mb, args.size_mb // 2, args.size_mb // 8, args.size_mb))
-        print("(frame = line_copy, the shared line input and output alone, as a multiple of cat;")
+        print("(dd = a 64 KiB block copy through user space, frame = line_copy, the shared line input")
+        print(" and output alone, both as multiples of cat;")
         print(" -v null / -v file = time with the echo to /dev/null / to a file, over the time without;")
         print(" bytes = (file + console bytes) / file bytes, what the echo adds)")
-        print("%-10s %6s %7s %6s %7s %6s %6s %5s %15s %7s %7s %6s %4s" % (
-            "format", "MB", "cat s", "frame", "qvx s", "MB/s", "x cat", "dbl", "peak KiB", "-v null", "-v file",
+        print("%-10s %6s %7s %5s %6s %7s %6s %6s %5s %15s %7s %7s %6s %4s" % (
+            "format", "MB", "cat s", "dd", "frame", "qvx s", "MB/s", "x cat", "dbl", "peak KiB", "-v null", "-v file",
             "bytes", "exit"))
-        for k, size, tc, fr, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc in rows:
-            print("%-10s %6.1f %7.3f %6.2f %7.3f %6.0f %6.2f %5.2f %7d/%7d %7.2f %7.2f %6.2f %4d" % (
-                k, size / MB, tc, fr, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc))
+        for k, size, tc, dd, fr, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc in rows:
+            print("%-10s %6.1f %7.3f %5.2f %6.2f %7.3f %6.0f %6.2f %5.2f %7d/%7d %7.2f %7.2f %6.2f %4d" % (
+                k, size / MB, tc, dd, fr, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc))
         if not args.no_small:
             bench_small(args, wd, results)
         print("\nTargets:")
