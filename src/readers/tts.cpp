@@ -8,6 +8,7 @@
 // event's stop, the held stop is cut to that start before it is written.
 // Comment lines are written at once, so they overtake the held line.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,25 +28,53 @@ constexpr int64_t kRes = 100;  // hundredths
 // Two ten-character times and their comma.
 constexpr size_t kShortestBare = 21;
 
+// Conversion turns the two commas into blanks and adds at most the braces
+// and one blank; then comes the line end.
+constexpr size_t kGrowth = 4;
+
 // Where a time that strtotime accepted, starting with its first digit at
 // `b`, ends: the fields and their three separators, then the fraction's
-// blanks, sign and digits. Cut at `limit`, the end of the field the time was
-// typed in.
-size_t time_end(std::string_view s, size_t b, size_t limit) {
+// blanks, sign and digits; at most the end of `field`, the text the time
+// was typed in.
+size_t time_end(std::string_view field, size_t b) {
   size_t i = b;
-  for (int field = 0; field < 3 && i < s.size(); ++field) {
-    while (i < s.size() && is_digit(s[i])) ++i;
-    if (i < s.size()) ++i;  // the separator, whatever it is
+  for (int f = 0; f < 3 && i < field.size(); ++f) {
+    while (i < field.size() && is_digit(field[i])) ++i;
+    if (i < field.size()) ++i;  // the separator, whatever it is
   }
-  i = skip_space(s, i);
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  while (i < s.size() && is_digit(s[i])) ++i;
-  return i < limit ? i : limit;
+  i = skip_space(field, i);
+  if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
+  while (i < field.size() && is_digit(field[i])) ++i;
+  return i;
 }
 
-// The stop-time text inside a held line, so that a correction replaces
-// exactly what was typed there, whatever its width.
-struct Span {
+// An output line, built or held back. Its bytes sit at the front of a buffer
+// that never shrinks, so that a line allocates only when it is the longest
+// so far, and the string's own bookkeeping stays out of the byte copies.
+struct LineBuf {
+  std::string bytes;
+  size_t size = 0;
+
+  char* room(size_t n) {
+    if (bytes.size() < n) bytes.resize(n);
+    return bytes.data();
+  }
+  std::string_view view() const { return {bytes.data(), size}; }
+
+  void replace(size_t pos, size_t len, std::string_view with) {
+    char* p = bytes.data();
+    if (with.size() != len) {
+      p = room(size - len + with.size());
+      std::memmove(p + pos + with.size(), p + pos + len, size - pos - len);
+      size = size - len + with.size();
+    }
+    std::memcpy(p + pos, with.data(), with.size());
+  }
+};
+
+// The stop-time field inside a held line, as typed (blanks included): a
+// correction replaces exactly the time typed there, whatever its width.
+struct Field {
   size_t pos = 0;
   size_t len = 0;  // 0: nothing to correct (a blank line, no stop field)
 };
@@ -53,9 +82,13 @@ struct Span {
 }  // namespace
 
 int16_t translate_TTS(InStream& in, Output& out) {
-  std::string lin, tline, held;
+  std::string lin;
+  // The two buffers trade roles after each line: no bytes move.
+  LineBuf buffers[2];
+  LineBuf* tline = &buffers[0];
+  LineBuf* held = &buffers[1];
   bool holding = false;
-  Span held_stop;
+  Field held_stop;
   TimeValue last_stop;  // stop of the last line converted with its text part
   TimeValue start, stop;
   TimeText tmp;
@@ -63,77 +96,81 @@ int16_t translate_TTS(InStream& in, Output& out) {
 
   while (qfgets(lin, kLineLimit, in)) {
     tstrip(lin);
-    tline.clear();
-    Span stop_span;
+    const std::string_view s = lin;
+    char* const t = tline->room(s.size() + kGrowth);
+    size_t n = 0;
+    Field stop_field;
 
-    if (!lin.empty()) {
-      if (!is_digit(lin[0])) {
-        makecomment(lin, out);
+    if (!s.empty()) {
+      if (!is_digit(s[0])) {
+        makecomment(s, out);
         continue;
       }
 
-      // The two time fields, each copied as typed. A line that ends inside
-      // one is bad when short, and otherwise kept whole without a text part.
-      size_t pos = 0;
-      bool bare = false, refused = false;
-      for (int field = 0; field < 2; ++field) {
-        TimeValue& tv = field == 0 ? start : stop;
-        if (strtotime(std::string_view(lin).substr(pos), tv, kRes) != 0) {
-          refused = true;
-          break;
+      // The two time fields go out as typed, their commas turned into
+      // blanks. A line that ends inside one is bad when short, and otherwise
+      // kept whole without a text part.
+      bool refused = strtotime(s, start, kRes) != 0;
+      const size_t c1 = refused ? std::string_view::npos : s.find(',');
+      size_t c2 = std::string_view::npos;
+      if (!refused && c1 != std::string_view::npos) {
+        refused = strtotime(s.substr(c1 + 1), stop, kRes) != 0;
+        if (!refused) {
+          c2 = s.find(',', c1 + 1);
+          stop_field = {c1 + 1, (c2 == std::string_view::npos ? s.size() : c2) - (c1 + 1)};
         }
-        const size_t comma = lin.find(',', pos);
-        const size_t end = comma == std::string::npos ? lin.size() : comma;
-        if (field == 1) {
-          size_t b = pos;
-          while (b < end && is_space(lin[b])) ++b;
-          stop_span = {tline.size() + (b - pos), time_end(lin, b, end) - b};
-        }
-        tline.append(lin, pos, end - pos);
-        if (comma == std::string::npos) {
-          if (lin.size() < kShortestBare) refused = true;
-          else bare = true;
-          break;
-        }
-        tline.push_back(' ');
-        pos = comma + 1;
       }
-
+      if (!refused && c2 == std::string_view::npos && s.size() < kShortestBare) refused = true;
       if (refused) {
         if (bad < INT16_MAX) ++bad;
-        makecomment(lin, out);
+        makecomment(s, out);
         continue;
       }
 
-      // A line without a text part is passed on as it is: it corrects
-      // nothing and leaves the remembered stop alone.
-      if (!bare) {
+      if (c2 == std::string_view::npos) {
+        // No text part: passed on as it is. It corrects nothing and leaves
+        // the remembered stop alone.
+        std::memcpy(t, s.data(), s.size());
+        if (c1 != std::string_view::npos) t[c1] = ' ';
+        n = s.size();
+      } else {
         if (holding && held_stop.len != 0 && cmptime(start, last_stop) < 0) {
-          held.replace(held_stop.pos, held_stop.len, timetostr(start, tmp, kRes));
+          const std::string_view field = held->view().substr(0, held_stop.pos + held_stop.len);
+          const size_t b = skip_space(field, held_stop.pos);
+          held->replace(b, time_end(field, b) - b, timetostr(start, tmp, kRes));
         }
 
-        tline.push_back('{');
+        std::memcpy(t, s.data(), c2);
+        t[c1] = ' ';
+        t[c2] = ' ';
+        t[c2 + 1] = '{';
+        n = c2 + 2;
+        size_t rest = c2 + 1;
         if (fmt == 0) {
-          const size_t word = skip_space(lin, pos);
-          pos = skip_word(lin, word);
-          tline.append(lin, word, pos - word);
-          tline.push_back('}');
+          const size_t word = skip_space(s, rest);
+          rest = skip_word(s, word);
+          std::memcpy(t + n, s.data() + word, rest - word);
+          n += rest - word;
+          t[n++] = '}';
         } else {
-          tline += "} ";
+          t[n++] = '}';
+          t[n++] = ' ';
         }
-        tline.append(lin, pos, std::string::npos);
+        std::memcpy(t + n, s.data() + rest, s.size() - rest);
+        n += s.size() - rest;
         last_stop = stop;
       }
     }
 
-    if (holding) out.put(held);
-    tline.push_back('\n');
+    if (holding) out.put(held->view());
+    t[n++] = '\n';
+    tline->size = n;
     std::swap(held, tline);
-    held_stop = stop_span;
+    held_stop = stop_field;
     holding = true;
   }
 
-  if (holding) out.put(held);
+  if (holding) out.put(held->view());
   return bad;
 }
 

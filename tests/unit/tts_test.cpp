@@ -114,6 +114,11 @@ TEST(Tts, CorrectionOfOtherWidths) {
       // Ten-character times: the same bytes as replacing columns 11 to 20.
       {"junk after a ten-character stop", 0, "0:00:01.00,0:00:05.00x,A\n0:00:03.00,0:00:06.00,B\n",
        "0:00:01.00 0:00:03.00x {A}\n0:00:03.00 0:00:06.00 {B}\n"},
+      // Lines built in buffers that held longer ones, grown by a correction.
+      {"after a long line", 0,
+       "0:00:01.00,0:00:09.00,W " + std::string(200, 'x') + "\n0:0:1.0,0:0:2.0,\n0:0:1.5,0:0:3.0,A\n0:00:02.00,0:00:04.00,B\n",
+       "0:00:01.00 0:00:01.00 {W} " + std::string(200, 'x') +
+           "\n0:0:1.0 0:00:01.05 {}\n0:0:1.5 0:00:02.00 {A}\n0:00:02.00 0:00:04.00 {B}\n"},
       // A line kept whole for want of commas has no stop field to correct.
       {"held line without a comma", 0,
        "0:00:01.00,0:00:09.00,A\n0:00:02.00 0:00:05.00 words\n0:00:03.00,0:00:06.00,B\n",
