@@ -3,6 +3,7 @@
 // many comma-separated fields it has; styles become two notes and a "#D"
 // directive, the timer becomes a ramp note, the six timed kinds become event
 // lines (five of them behind a comment label), everything else a comment.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -50,23 +51,49 @@ const LineCode* find_kind(std::string_view keyword) {
   return nullptr;
 }
 
-// Splits the text after the colon at `colon` into fields 1 to n-1, in place:
-// every field but the last loses its white space, the last runs to the end of
-// the line untouched. False when the line has too few commas.
+// Byte classes for the field scan: a comma (or the terminator past the end
+// of the line) ends a field, white space has to go.
+enum : uint8_t { kPlain, kEnd, kBlank };
+constexpr std::array<uint8_t, 256> field_class = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = is_space(static_cast<unsigned char>(c)) ? kBlank : kPlain;
+  t[','] = kEnd;
+  t[0] = kEnd;
+  return t;
+}();
+
+// Splits the text after the colon at `colon` into fields 1 to n-1: every
+// field but the last loses its white space, the last runs to the end of the
+// line untouched. All commas are found before anything is rewritten, so a
+// line with too few of them (false) is still whole for its comment line;
+// only fields that hold white space are compacted, and most hold none.
 bool split_fields(std::string& lin, size_t colon, int32_t n, Fields& f) {
   f[0] = std::string_view(lin).substr(0, colon);
-  size_t begin = colon + 1;
+  char* const end = lin.data() + lin.size();  // *end is the terminator
+  char* p = lin.data() + colon + 1;
+  uint32_t blank_fields = 0;  // bit k set: field k holds white space
   for (int32_t i = 2; i < n; ++i) {
-    const size_t comma = lin.find(',', begin);
-    if (comma == std::string::npos) return false;
-    char* const b = lin.data() + begin;
-    char* e = b;
-    for (char* p = b; p != lin.data() + comma; ++p)
-      if (!is_space(*p)) *e++ = *p;
-    f[static_cast<size_t>(i) - 1] = std::string_view(b, static_cast<size_t>(e - b));
-    begin = comma + 1;
+    char* const b = p;
+    for (;;) {
+      while (field_class[static_cast<unsigned char>(*p)] == kPlain) ++p;
+      if (field_class[static_cast<unsigned char>(*p)] == kEnd) break;
+      blank_fields |= uint32_t{1} << (i - 1);
+      ++p;
+    }
+    if (p == end) return false;
+    f[static_cast<size_t>(i) - 1] = std::string_view(b, static_cast<size_t>(p - b));
+    ++p;
   }
-  f[static_cast<size_t>(n) - 1] = std::string_view(lin).substr(begin);
+  f[static_cast<size_t>(n) - 1] = std::string_view(p, static_cast<size_t>(end - p));
+  for (size_t i = 0; blank_fields != 0; ++i, blank_fields >>= 1) {
+    if ((blank_fields & 1) == 0) continue;
+    std::string_view& field = f[i];
+    char* const b = lin.data() + (field.data() - lin.data());
+    char* e = b;
+    for (const char ch : field)
+      if (!is_space(ch)) *e++ = ch;
+    field = std::string_view(b, static_cast<size_t>(e - b));
+  }
   return true;
 }
 
@@ -87,45 +114,83 @@ void append_part(std::string& line, std::string_view tag, int64_t value) {
   append_dec(line, value);
 }
 
-// Appends the event line for fields 2 to 9 of a timed line to `line`.
-void decode_ssaline(std::span<const std::string_view, 8> f, std::string& line) {
+// Writes an event line piece by piece into a buffer sized for the whole
+// line beforehand: one size check per line instead of one per piece.
+struct LineCursor {
+  char* at;
+  void put(std::string_view s) { at = std::copy(s.begin(), s.end(), at); }
+  void put(char c) { *at++ = c; }
+  // "HL", "HR" or "VB" and the value, formatted in `scratch` first.
+  void put_part(std::string_view tag, int64_t value, std::string& scratch) {
+    scratch.clear();
+    append_dec(scratch, value);
+    put(tag);
+    put(scratch);
+  }
+};
+
+// Room for everything of an event line but its texts: two times, nine
+// blanks, brackets, braces and the line feed, and three margin parts of two
+// letters and at most 20 characters of int64 each.
+constexpr size_t kEventFrame = 2 * sizeof(TimeText::data) + 9 + 3 * (2 + 20);
+
+// Builds the event line for fields 2 to 9 of a timed line, behind `label`,
+// in `tline` (`scratch` holds margin values); returns the finished line.
+std::string_view decode_ssaline(std::span<const std::string_view, 8> f, std::string_view label, std::string& tline,
+                                std::string& scratch) {
   const std::string_view start = f[0], stop = f[1], style = f[2], braced = f[3];
-  const std::string_view text_field = f[7];
 
   const int64_t res = resolution_of(start);
   // A field without a leading digit leaves its record as it was: zero.
   TimeValue t0{}, t1{};
   strtotime(start, t0, res);
   strtotime(stop, t1, res);
-  TimeText s0, s1;
-  line += timetostr(t0, s0, 100);
-  line.push_back(' ');
-  line += timetostr(t1, s1, 100);
-  line.push_back(' ');
-
-  if (iequals(style, "*Default")) {
-    line += "D0";
-  } else {
-    line.push_back('[');
-    line += style;
-    line.push_back(']');
-  }
-  // A margin of 0 means "as the style says": no part at all.
-  if (const int32_t m = atol(f[4]); m != 0) append_part(line, "HL", left_percent(m));
-  if (const int32_t m = atol(f[5]); m != 0) append_part(line, "HR", right_percent(m));
-  if (const int32_t m = atol(f[6]); m != 0) append_part(line, "VB", m);
-
-  line += " {";
-  line += braced;
-  line += "} ";
   // Scripts timed in hundredths carry one more field (the effect) in front
   // of the text; a line without it keeps all it has.
-  std::string_view text = text_field;
+  std::string_view text = f[7];
   if (res == 100) {
     if (const size_t comma = text.find(','); comma != std::string_view::npos) text.remove_prefix(comma + 1);
   }
-  line += text;
-  line.push_back('\n');
+
+  // tline only grows: its size is room, not the line's length.
+  const size_t room = kEventFrame + label.size() + style.size() + braced.size() + text.size();
+  if (tline.size() < room) tline.resize(room);
+  LineCursor w{tline.data()};
+  w.put(label);
+  TimeText s0, s1;
+  w.put(timetostr(t0, s0, 100));
+  w.put(' ');
+  w.put(timetostr(t1, s1, 100));
+  w.put(' ');
+
+  if (iequals(style, "*Default")) {
+    w.put("D0");
+  } else {
+    w.put('[');
+    w.put(style);
+    w.put(']');
+  }
+  // A margin of 0 means "as the style says": no part at all.
+  if (const int32_t m = atol(f[4]); m != 0) w.put_part("HL", left_percent(m), scratch);
+  if (const int32_t m = atol(f[5]); m != 0) w.put_part("HR", right_percent(m), scratch);
+  if (const int32_t m = atol(f[6]); m != 0) w.put_part("VB", m, scratch);
+
+  w.put(' ');
+  w.put('{');
+  w.put(braced);
+  w.put('}');
+  w.put(' ');
+  w.put(text);
+  w.put('\n');
+  return std::string_view(tline.data(), static_cast<size_t>(w.at - tline.data()));
+}
+
+// "# ", the text and a line feed, handed over in one piece.
+void comment_line(std::string_view text, std::string& tline, Output& out) {
+  tline = "# ";
+  tline += text;
+  tline.push_back('\n');
+  out.put(tline);
 }
 
 // Fields 1 to 15 of a style line: notes for what Quenza cannot express,
@@ -178,8 +243,6 @@ int16_t translate_SSA(InStream& in, Output& out) {
 
   while (qfgets(lin, kLineLimit, in)) {
     tstrip(lin);
-    // Comments show the line as read; splitting rewrites lin.
-    tmp = lin;
     if (lin.empty()) {
       out.file_only("\n");
       continue;
@@ -187,7 +250,7 @@ int16_t translate_SSA(InStream& in, Output& out) {
     const size_t colon = lin.find(':');
     const LineCode* lc = colon == std::string::npos ? nullptr : find_kind(std::string_view(lin).substr(0, colon));
     if (lc == nullptr || !split_fields(lin, colon, lc->fields, f)) {
-      makecomment(tmp, out);
+      comment_line(lin, tline, out);
       continue;
     }
 
@@ -207,12 +270,11 @@ int16_t translate_SSA(InStream& in, Output& out) {
       case 7:
       case 8:
       case 9:
-        tline = event_label[lc->code - 4];
-        decode_ssaline(std::span<const std::string_view, 8>(f.data() + 2, 8), tline);
-        out.put(tline);
+        out.put(decode_ssaline(std::span<const std::string_view, 8>(f.data() + 2, 8), event_label[lc->code - 4],
+                               tline, tmp));
         break;
       default:  // "!" lines, and any kind without a conversion of its own
-        makecomment(tmp, out);
+        comment_line(lin, tline, out);
         break;
     }
   }

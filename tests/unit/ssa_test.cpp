@@ -161,6 +161,11 @@ TEST(SubStationAlpha, EventsAreDecoded) {
       {"blanks leave all fields but the text",
        "Dialogue: Marked=0, 0:00:01.00 , 0:00:02.00 , Main Text , B o b , 10 , 0 , 0 , Fx , text  here\n",
        "0:00:01.00 0:00:02.00 [MainText]HL1 {Bob}  text  here\n"},
+      // Only the fields that hold white space are compacted; their neighbours stay as they are.
+      {"blanks in one field", "Dialogue: M,0:00:01.00,0:00:02.00,Main Text,Bob,0,0,0,,a  b\n",
+       "0:00:01.00 0:00:02.00 [MainText] {Bob} a  b\n"},
+      {"blanks in the first and the last split field", "Dialogue: M k,0:00:01.00,0:00:02.00,S,Bob,0,0,\t16 ,,x\n",
+       "0:00:01.00 0:00:02.00 [S]VB16 {Bob} x\n"},
       {"time faults keep whole seconds", "Dialogue: M,0:00:0100,0:0002.00,S,,0,0,0,!Effect,Subtitle\n",
        "0:01:40.00 0:02:00.00 [S] {} !Effect,Subtitle\n"},
       {"tenths from the start time", "Dialogue: M,1:2:3.4,1:75:80.99,S,,0,0,0,,x\n", "1:02:03.40 2:16:20.00 [S] {} ,x\n"},
