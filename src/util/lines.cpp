@@ -12,29 +12,41 @@ namespace quorvex {
 
 namespace {
 
-// Index of the first line end or NUL in p[0, n), or n. Lines of a typical
-// script fit in one or two 32-byte steps, so the loop exit is rarely
-// mispredicted more than once a line.
+constexpr bool is_stop(char c) { return c == '\n' || c == '\r' || c == '\0'; }
+
+// Index of the first line end or NUL in p[0, n), or n. The three stop bytes
+// are all below 14, and other control bytes are rare in scripts, so one
+// unsigned comparison per 16 bytes finds the candidates, checked one by one.
+// Lines of a typical script fit in one or two 32-byte steps, so the loop
+// exit is rarely mispredicted more than once a line.
 [[gnu::always_inline]] inline size_t find_stop(const char* p, size_t n) {
   size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i zero = _mm_setzero_si128();
-  const auto stops = [&](size_t at) {
+  const __m128i top = _mm_set1_epi8('\r');
+  const auto low = [&](size_t at) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, zero));
-    return static_cast<uint32_t>(_mm_movemask_epi8(hit));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
+  };
+  const auto first_stop = [p](size_t at, uint32_t mask) {
+    for (; mask != 0; mask &= mask - 1) {
+      const size_t k = at + static_cast<size_t>(__builtin_ctz(mask));
+      if (is_stop(p[k])) return k;
+    }
+    return std::string::npos;
   };
   for (; i + 32 <= n; i += 32) {
-    if (const uint32_t mask = stops(i) | stops(i + 16) << 16; mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
+    if (const uint32_t mask = low(i) | low(i + 16) << 16; mask != 0) {
+      if (const size_t k = first_stop(i, mask); k != std::string::npos) return k;
+    }
   }
   if (i + 16 <= n) {
-    if (const uint32_t mask = stops(i); mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
+    if (const uint32_t mask = low(i); mask != 0) {
+      if (const size_t k = first_stop(i, mask); k != std::string::npos) return k;
+    }
     i += 16;
   }
 #endif
-  while (i < n && p[i] != '\n' && p[i] != '\r' && p[i] != '\0') ++i;
+  while (i < n && !is_stop(p[i])) ++i;
   return i;
 }
 

@@ -49,7 +49,9 @@ std::vector<std::string> lines_of(InStream in, int32_t limit, bool model) {
 }
 
 std::string random_bytes(std::mt19937& rng, size_t n) {
-  static constexpr char alphabet[] = {'a', 'b', ' ', '\t', '\r', '\n', '\0', '\x1a', '\xff', 'z'};
+  // Control bytes next to the stop bytes' values (1, 12, 14) as well as the
+  // stops themselves, since the scan filters candidates by value.
+  static constexpr char alphabet[] = {'a', 'b', ' ', '\t', '\r', '\n', '\0', '\x01', '\x0c', '\x0e', '\x1a', '\xff', 'z'};
   std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof alphabet) - 1);
   std::uniform_int_distribution<int> run(0, 40);
   std::string s;
