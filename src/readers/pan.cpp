@@ -3,6 +3,7 @@
 // between two marks become one event from the first mark to the second. A
 // "/c" line makes the next "/d" line close nothing, so the text runs on.
 // Everything else, and all text outside two marks, is dropped.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,9 +24,15 @@ constexpr char kContinue = 'c';  // "/c": the next mark closes nothing
 constexpr char kNone = '\0';     // after a text line or a bare "/"
 
 struct Mark {
-  int64_t sec = 0;
-  int64_t hund = 0;
+  int32_t sec = 0;
+  int32_t hund = 0;
 };
+
+// The event text is gathered behind room for the event's time fields, so
+// that the whole event line goes out at once without the text being copied
+// again. The usual "H:MM:SS.FF H:MM:SS.FF D " takes 24 bytes; wider time
+// fields go out on their own, before the text.
+constexpr size_t kRoom = 32;
 
 bool is_mark_line(std::string_view lin) { return lin.size() >= 2 && lin[0] == kCommand && lin[1] == kMark; }
 
@@ -36,55 +43,75 @@ char command_of(std::string_view lin) { return lin.size() >= 2 ? lin[1] : kNone;
 // word. A line that ends with its first word ("/d 12") has hundredths 0.
 Mark read_mark(std::string_view lin) {
   Mark m;
-  m.sec = atoi(lin.substr(2));
-  const size_t pos = skip_word(lin, skip_space(lin, 2));
-  if (pos < lin.size()) m.hund = atoi(lin.substr(pos));
+  const NumberScan sec = scan_number(lin, 2);
+  m.sec = saturate32(sec.value);
+  // Digits never hold white space: the word goes on from the last of them.
+  const size_t pos = skip_word(lin, sec.digits ? sec.end : skip_space(lin, 2));
+  if (pos < lin.size()) m.hund = saturate32(scan_number(lin, pos).value);
   return m;
 }
 
-// "H:MM:SS.FF" from whole seconds; signed fields truncate toward zero and
-// the hundredths keep every digit they were read with.
+// "H:MM:SS.FF" from whole seconds; signed fields truncate toward zero (the
+// remainder of the hours gives the same minutes and seconds for either sign)
+// and the hundredths keep every digit they were read with.
 void append_mark(std::string& out, const Mark& m) {
-  append_clock(out, m.sec / 3600, (m.sec / 60) % 60, m.sec % 60, m.hund);
+  const int32_t in_hour = m.sec % 3600;
+  append_clock(out, m.sec / 3600, in_hour / 60, in_hour % 60, m.hund);
 }
 
 }  // namespace
 
 int16_t translate_PAN(InStream& in, Output& out) {
-  std::string lin, tline, tmp;
+  using namespace std::literals;
+  std::string lin, tline, tmp(kRoom, ' ');
+  std::string_view line;  // lin, trimmed
 
   // Nothing counts before the first mark.
   do {
     if (!qfgets(lin, kLineLimit, in)) return 0;
-    tstrip(lin);
-  } while (!is_mark_line(lin));
+    line = tstrip(std::string_view(lin));
+  } while (!is_mark_line(line));
 
-  Mark mark = read_mark(lin);
+  // Marks as text: a closing mark starts the next event, so each is
+  // formatted once for both.
+  std::string clock_a, clock_b;
+  std::string* mark = &clock_a;
+  std::string* stop = &clock_b;
+  append_mark(*mark, read_mark(line));
   char previous = kMark;
   while (qfgets(lin, kLineLimit, in)) {
-    tstrip(lin);
-    if (lin.empty()) continue;
-    if (lin[0] != kCommand) {
+    line = tstrip(std::string_view(lin));
+    if (line.empty()) continue;
+    if (line[0] != kCommand) {
       tmp.push_back(' ');
-      tmp += lin;
+      tmp += line;
       previous = kNone;
       continue;
     }
-    if (is_mark_line(lin) && previous != kContinue) {
-      const Mark stop = read_mark(lin);
-      tline.clear();
-      append_mark(tline, mark);
-      tline.push_back(' ');
-      append_mark(tline, stop);
-      tline += " D ";
-      // The text may run to megabytes: it goes out as it is, not copied again.
-      out.put(tline);
-      out.put(tmp);
-      out.put("\n");
-      tmp.clear();
-      mark = stop;
+    if (is_mark_line(line) && previous != kContinue) {
+      stop->clear();
+      append_mark(*stop, read_mark(line));
+      tmp.push_back('\n');
+      const size_t head = mark->size() + stop->size() + 4;  // "mark stop D "
+      if (head <= kRoom) {
+        char* p = tmp.data() + (kRoom - head);
+        p = std::copy(mark->begin(), mark->end(), p);
+        *p++ = ' ';
+        p = std::copy(stop->begin(), stop->end(), p);
+        std::copy_n(" D ", 3, p);
+        out.put(std::string_view(tmp).substr(kRoom - head));
+      } else {
+        tline.assign(*mark);
+        tline.push_back(' ');
+        tline += *stop;
+        tline += " D "sv;
+        out.put(tline);
+        out.put(std::string_view(tmp).substr(kRoom));
+      }
+      tmp.resize(kRoom);
+      std::swap(mark, stop);
     }
-    previous = command_of(lin);
+    previous = command_of(line);
   }
   // Text after the last mark has no stop time: dropped.
   return 0;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "driver/formats.h"
 #include "driver/writer.h"
@@ -26,9 +27,8 @@ void append_time(std::string& out, const int32_t* hms) { append_clock(out, hms[0
 }  // namespace
 
 int16_t translate_SB(InStream& in, Output& out) {
+  using namespace std::literals;
   std::string lin, tline;
-  std::array<std::string, kTextLines - 1> more;  // text lines 2 to 5
-  const std::array<std::string*, kTextLines> text = {&lin, &more[0], &more[1], &more[2], &more[3]};
   std::array<int32_t, kTimeLines> times{};
 
   for (;;) {
@@ -37,27 +37,28 @@ int16_t translate_SB(InStream& in, Output& out) {
       if (!qfgets(lin, kLineLimit, in)) return 1;
     for (int32_t& t : times) {
       if (!qfgets(lin, kLineLimit, in)) return 1;
-      t = atoi(lin);
+      t = saturate32(scan_number(lin).value);
     }
 
-    // A record cut short still gives its event, with the missing lines empty.
-    bool ended = false;
-    for (std::string* t : text) {
-      if (ended || !qfgets(*t, kLineLimit, in)) {
-        ended = true;
-        t->clear();
-      }
-      tstrip(*t);
-    }
-    for (int i = 0; i + 1 < kTextLines; ++i)
-      if (!text[i + 1]->empty()) text[i]->push_back(' ');
-
+    // The times come first, so the event line is built as its text lines
+    // arrive. A blank joins each non-empty text line to the one before it,
+    // even when that one is empty. A record cut short still gives its event,
+    // with the missing lines empty.
     tline.clear();
     append_time(tline, &times[0]);
     tline.push_back(' ');
     append_time(tline, &times[3]);
-    tline += " D ";
-    for (const std::string* t : text) tline += *t;
+    tline += " D "sv;
+    bool ended = false;
+    for (int i = 0; i < kTextLines; ++i) {
+      if (!qfgets(lin, kLineLimit, in)) {
+        ended = true;
+        break;
+      }
+      const std::string_view text = tstrip(std::string_view(lin));
+      if (i > 0 && !text.empty()) tline.push_back(' ');
+      tline += text;
+    }
     tline.push_back('\n');
     out.put(tline);
 

@@ -75,6 +75,22 @@ TEST(Panimator, EchoShowsEveryEvent) {
   EXPECT_EQ(r.console, r.file);
 }
 
+// Time fields of 32 bytes and less go out in one piece with the text, wider
+// ones apart from it: both ways give the same line, before and after each other.
+TEST(Panimator, WideTimeFieldsAroundTheJoinLimit) {
+  const std::string input =
+      "/d 1 1234\nx\n/d 2 12345678\ny\n/d 3 1234\nz\n/d 4 123456789\nw\n/d 5 0\n/d 6 0\n";
+  const std::string expected =
+      "0:00:01.1234 0:00:02.12345678 D  x\n"      // 32 bytes before the text
+      "0:00:02.12345678 0:00:03.1234 D  y\n"      // 32 again, after a full one
+      "0:00:03.1234 0:00:04.123456789 D  z\n"     // 33: apart
+      "0:00:04.123456789 0:00:05.00 D  w\n"       // 31, after one apart
+      "0:00:05.00 0:00:06.00 D \n";
+  const auto r = run_reader(translate_PAN, input, true);
+  EXPECT_EQ(r.file, expected);
+  EXPECT_EQ(r.console, expected);
+}
+
 // One event's text may be far longer than any line: nothing is cut.
 TEST(Panimator, LongEventTextIsKeptWhole) {
   std::string input = "/d 0 0\n", text;
