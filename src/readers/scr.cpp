@@ -20,6 +20,8 @@ namespace quorvex {
 
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::string_view kCommandOpen = "\n# MacSubtitler command: ";
 
 // A trimmed line that marks a time: "/" and a digit.
@@ -33,11 +35,14 @@ int64_t mark_value(std::string_view lin) {
 
 int16_t translate_SCR(InStream& in, Output& out) {
   std::string lin, tmp, tline;
+  // The trimmed line is a view into `lin`: trimming in place would move the
+  // bytes of every line that has leading blanks.
+  std::string_view line;
   bool started = false;
-  while (!started && qfgets(lin, kLineLimit, in)) started = is_time_mark(tstrip(lin));
+  while (!started && qfgets(lin, kLineLimit, in)) started = is_time_mark(line = tstrip(std::string_view(lin)));
   if (!started) return 0;
 
-  int64_t mark = mark_value(lin);
+  int64_t mark = mark_value(line);
   bool pending = false;
   while (qfgets(lin, kLineLimit, in)) {
     if (!lin.empty() && lin[0] == ']') {
@@ -48,23 +53,23 @@ int16_t translate_SCR(InStream& in, Output& out) {
       out.file_only(tline);
       continue;
     }
-    tstrip(lin);
-    if (lin.empty()) continue;
-    if (lin[0] != '/') {
+    line = tstrip(std::string_view(lin));
+    if (line.empty()) continue;
+    if (line[0] != '/') {
       tmp.push_back(' ');
-      tmp.append(lin);
+      tmp.append(line);
       pending = true;
       continue;
     }
-    if (!is_time_mark(lin)) continue;
+    if (!is_time_mark(line)) continue;
 
-    const int64_t n = mark_value(lin);
+    const int64_t n = mark_value(line);
     if (pending) {
       tline.clear();
       append_tenths(tline, mark);
       tline.push_back(' ');
       append_tenths(tline, n);
-      tline.append(" D");
+      tline.append(" D"sv);
       tline.append(tmp);
       tline.push_back('\n');
       out.put(tline);

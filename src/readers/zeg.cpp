@@ -108,10 +108,24 @@ int32_t take_slot(std::vector<std::string>& table, int32_t& used, const std::str
   return used++;
 }
 
+// Appends the pieces with one size check: the busiest line kind is made
+// of ten of them.
+template <typename... Parts>
+void append_parts(std::string& out, Parts... parts) {
+  const size_t from = out.size();
+  out.resize(from + (parts.size() + ...));
+  char* p = out.data() + from;
+  ((std::char_traits<char>::copy(p, parts.data(), parts.size()), p += parts.size()), ...);
+}
+
+// The word that starts at `from`, given where the next word starts.
+std::string_view word_before(std::string_view s, size_t from, size_t next) {
+  while (next > from && is_space(s[next - 1])) --next;
+  return s.substr(from, next - from);
+}
+
 void comment_line(std::string& tline, std::string_view lin) {
-  tline += "# ";
-  tline += lin;
-  tline.push_back('\n');
+  append_parts(tline, "# "sv, lin, "\n"sv);
 }
 
 }  // namespace
@@ -128,41 +142,41 @@ int16_t translate_ZEG(InStream& in, Output& out) {
     TimeText start_text, stop_text;
     std::string lin, tline;
     std::string name, font, frac;  // the words of a font or style line
-    std::string style, voice;      // words 5 and 6 of an event line
 
     while (qfgets(lin, kLineLimit, in)) {
-      tstrip(lin);
-      if (lin.empty()) continue;
+      // A view of the trimmed line: nothing moves when it has leading blanks.
+      const std::string_view line = tstrip(std::string_view(lin));
+      if (line.empty()) continue;
       tline.clear();
 
-      switch (to_upper(lin[0])) {
+      switch (to_upper(line[0])) {
         case 'C': {
           int32_t n = 0, r = 0, g = 0, b = 0;
-          Scanner(rest(lin, 1)).num(n).blank().lit('(').num(r).num(g).num(b).blank().lit(')');
-          tline += "#Palette ";
+          Scanner(rest(line, 1)).num(n).blank().lit('(').num(r).num(g).num(b).blank().lit(')');
+          tline += "#Palette "sv;
           append_dec(tline, swap_colour(n));
           for (int32_t c : {r, g, b}) {
             tline.push_back(' ');
             append_dec(tline, c / 4);
           }
-          tline += "\n\n";
+          tline += "\n\n"sv;
           break;
         }
 
         case 'F': {
           name.clear();
-          Scanner(rest(lin, 1)).word(name);
+          Scanner(rest(line, 1)).word(name);
           const int32_t slot = take_slot(fontname, fnum, name);
           if (slot < 0) {
             tline += kFontsFullNote;
-            comment_line(tline, lin);
+            comment_line(tline, line);
             break;
           }
-          tline += "# FIX THE FOLLOWING FONT ASSIGNMENT:\n#Font ";
+          tline += "# FIX THE FOLLOWING FONT ASSIGNMENT:\n#Font "sv;
           append_dec(tline, slot);
           tline.push_back(' ');
-          tline += rest(lin, 2);
-          tline += "\n\n";
+          tline += rest(line, 2);
+          tline += "\n\n"sv;
           break;
         }
 
@@ -172,7 +186,7 @@ int16_t translate_ZEG(InStream& in, Output& out) {
           name.clear();
           font.clear();
           frac.clear();
-          Scanner sc(rest(lin, 2));
+          Scanner sc(rest(line, 2));
           sc.word(name).word(font);
           for (size_t k = 3; k <= 15; ++k) sc.num(f[k]);
           sc.lit('.').word(frac).num(f[16]);
@@ -180,7 +194,7 @@ int16_t translate_ZEG(InStream& in, Output& out) {
           const int32_t slot = take_slot(stylename, snum, name);
           if (slot < 0) {
             tline += kStylesFullNote;
-            comment_line(tline, lin);
+            comment_line(tline, line);
             break;
           }
           const int32_t font_slot = std::max(find_slot(fontname, fnum, font), int32_t{0});
@@ -194,96 +208,90 @@ int16_t translate_ZEG(InStream& in, Output& out) {
           const int64_t fade_out = fade(f[14]);
           const int64_t vh = int64_t{f[15]} * 100 + atoi(std::string_view(frac).substr(0, 2));
 
-          tline += "# ZeroG STYLE ";
+          tline += "# ZeroG STYLE "sv;
           append_dec(tline, slot);
-          tline += ": ";
-          tline += rest(lin, 2);
+          tline += ": "sv;
+          tline += rest(line, 2);
           tline.push_back('\n');
           if (fade_in != 0 || fade_out != 0) {
-            tline += "# Genlock events for this style: fade-in ";
+            tline += "# Genlock events for this style: fade-in "sv;
             append_dec(tline, fade_in);
-            tline += ", fade-out ";
+            tline += ", fade-out "sv;
             append_dec(tline, fade_out);
             tline.push_back('\n');
           }
-          tline += "#D";
+          tline += "#D"sv;
           append_dec(tline, slot);
-          tline += " F";
+          tline += " F"sv;
           append_dec(tline, font_slot);
-          tline += "HL";
+          tline += "HL"sv;
           append_dec(tline, hl);
-          tline += "HR";
+          tline += "HR"sv;
           append_dec(tline, hr);
-          tline += "J";
+          tline += "J"sv;
           tline.push_back(j);
-          tline += "W";
+          tline += "W"sv;
           append_dec(tline, int64_t{f[16]} + 1);
-          tline += "VT";
+          tline += "VT"sv;
           append_dec(tline, vt);
-          tline += "VB";
+          tline += "VB"sv;
           append_dec(tline, vb);
-          tline += "V";
+          tline += "V"sv;
           tline.push_back(v);
-          tline += "VH";
+          tline += "VH"sv;
           append_dec(tline, vh);
-          tline += "CF";
+          tline += "CF"sv;
           append_dec(tline, swap_colour(f[10]));
-          tline += "CB";
+          tline += "CB"sv;
           append_dec(tline, swap_colour(f[12]));
           tline.push_back(' ');
           tline += name;
-          tline += "\n\n";
+          tline += "\n\n"sv;
           break;
         }
 
         case 'E': {
-          // Each step reaches the next word; a step that finds none makes
-          // the line bad with the count of the words it had.
+          // at[k]: where word k starts. Each step reaches the next word; a
+          // step that finds none makes the line bad with the count of the
+          // words it had.
+          std::array<size_t, 8> at{};
           int16_t code = 0;
-          size_t pos = 0;
-          for (int16_t words = 1; words <= 6 && code == 0; ++words) {
-            pos = nextnonspc(lin, pos);
-            if (pos >= lin.size()) {
+          for (int16_t words = 1; words <= 6; ++words) {
+            const size_t next = nextnonspc(line, at[static_cast<size_t>(words)]);
+            if (next >= line.size()) {
               code = words;
               break;
             }
-            const std::string_view here = std::string_view(lin).substr(pos);
+            at[static_cast<size_t>(words) + 1] = next;
             if (words == 2) {  // a malformed time prints what the parse left
-              strtotime(here, start, kRes);
+              strtotime(line.substr(next), start, kRes);
               timetostr(start, start_text, kRes);
             } else if (words == 3) {
-              strtotime(here, stop, kRes);
+              strtotime(line.substr(next), stop, kRes);
               timetostr(stop, stop_text, kRes);
-            } else if (words == 4) {
-              style.clear();
-              voice.clear();
-              Scanner(here).word(style).word(voice);
-            } else if (words == 6 && find_slot(stylename, snum, style) < 0) {
-              code = 7;
             }
+          }
+          // Words 5 and 6 are not scanned again: each ends at the last byte
+          // that is not white space before the next word.
+          std::string_view style, voice;
+          if (code == 0) {
+            style = word_before(line, at[5], at[6]);
+            voice = word_before(line, at[6], at[7]);
+            if (find_slot(stylename, snum, style) < 0) code = 7;
           }
           if (code != 0) {
             status = code;
             tline += kBadNote;
-            comment_line(tline, lin);
+            comment_line(tline, line);
             break;
           }
-          tline += start_text.view();
-          tline.push_back(' ');
-          tline += stop_text.view();
-          // View literals: no length count at run time on the busiest line kind.
-          tline += " ["sv;
-          tline += style;
-          tline += "] {"sv;
-          tline += voice;
-          tline += "} "sv;
-          tline += std::string_view(lin).substr(pos);
-          tline.push_back('\n');
+          append_parts(tline, start_text.view(), " "sv, stop_text.view(), " ["sv, style, "] {"sv, voice, "} "sv,
+                       line.substr(at[7]), "\n"sv);
           break;
         }
 
         default:
-          comment_line(tline, lin);
+          comment_line(tline, line);
           break;
       }
       out.put(tline);
