@@ -56,7 +56,8 @@ int16_t translate_SB(InStream& in, Output& out) {
         break;
       }
       const std::string_view text = tstrip(std::string_view(lin));
-      if (i > 0 && !text.empty()) tline.push_back(' ');
+      if (text.empty()) continue;
+      if (i > 0) tline.push_back(' ');
       tline += text;
     }
     tline.push_back('\n');
