@@ -95,8 +95,7 @@ int16_t translate_TTS(InStream& in, Output& out) {
   int16_t bad = 0;
 
   while (qfgets(lin, kLineLimit, in)) {
-    tstrip(lin);
-    const std::string_view s = lin;
+    const std::string_view s = tstrip(std::string_view(lin));
     char* const t = tline->room(s.size() + kGrowth);
     size_t n = 0;
     Field stop_field;
