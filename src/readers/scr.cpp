@@ -53,7 +53,10 @@ int16_t translate_SCR(InStream& in, Output& out) {
       out.file_only(tline);
       continue;
     }
-    line = tstrip(std::string_view(lin));
+    // Trimming leaves the first two bytes of a line that starts with "/"
+    // as they are, and a time mark is read from those on: such lines, half
+    // of a script, are used untrimmed.
+    line = lin.empty() || lin[0] != '/' ? tstrip(std::string_view(lin)) : std::string_view(lin);
     if (line.empty()) continue;
     if (line[0] != '/') {
       tmp.push_back(' ');

@@ -30,6 +30,8 @@ TEST(MacSubtitler, Events) {
        "0:00:00.00 0:00:12.30 D a\n0:00:12.30 1:00:00.50 D b\n1:00:00.50 10:00:00.00 D c\n"},
       {"the value ends at the first non-digit", "/5x\na\n/15 tenths\n", "0:00:00.50 0:00:01.50 D a\n"},
       {"other slash lines change nothing", "/10\na\n/x\n/\nb\n/20\n", "0:00:01.00 0:00:02.00 D a b\n"},
+      {"blanks after the slash or the number", "/10\na\n/ 5\n/20\t \nb\n/\t\n/30 \n/",
+       "0:00:01.00 0:00:02.00 D a\n0:00:02.00 0:00:03.00 D b\n"},
       {"marks and text are trimmed", "  /10 \r\n\t Hello  \rworld\r\n  /20", "0:00:01.00 0:00:02.00 D Hello world\n"},
       {"blanks inside a text line stay", "/10\n a  b \n/20\n", "0:00:01.00 0:00:02.00 D a  b\n"},
       {"a blank before a bracket makes a text line", "/10\n ]x\n/20\n", "0:00:01.00 0:00:02.00 D ]x\n"},
