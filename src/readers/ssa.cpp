@@ -5,7 +5,10 @@
 // lines (five of them behind a comment label), everything else a comment.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <span>
 #include <string>
@@ -21,15 +24,33 @@ namespace quorvex {
 
 namespace {
 
+// Bit k set for each field k a conversion looks at.
+constexpr uint32_t field_bits(std::initializer_list<int> fields) {
+  uint32_t bits = 0;
+  for (const int k : fields) bits |= uint32_t{1} << k;
+  return bits;
+}
+
 struct LineCode {
   std::string_view keyword;  // compared case-blind, blanks included
   int32_t code;
   int32_t fields;  // the keyword counts as field 0
+  uint32_t read;   // the fields its conversion reads: only their white space has to go
 };
 
+constexpr uint32_t kStyleRead = field_bits({1, 2, 3, 4, 8, 9, 12, 13, 14, 15});
+constexpr uint32_t kEventRead = field_bits({2, 3, 4, 5, 6, 7, 8, 9});
+
 constexpr LineCode lincode[] = {
-    {"!", 1, 2},         {"Timer", 2, 2},    {"Style", 3, 16}, {"Dialogue", 4, 10}, {"Comment", 5, 10},
-    {"Picture", 6, 10},  {"Command", 7, 10}, {"Sound", 8, 10}, {"Movie", 9, 10},
+    {"!", 1, 2, 0},
+    {"Timer", 2, 2, field_bits({1})},
+    {"Style", 3, 16, kStyleRead},
+    {"Dialogue", 4, 10, kEventRead},
+    {"Comment", 5, 10, kEventRead},
+    {"Picture", 6, 10, kEventRead},
+    {"Command", 7, 10, kEventRead},
+    {"Sound", 8, 10, kEventRead},
+    {"Movie", 9, 10, kEventRead},
 };
 
 // Justification letter by alignment number.
@@ -51,43 +72,54 @@ const LineCode* find_kind(std::string_view keyword) {
   return nullptr;
 }
 
-// Byte classes for the field scan: a comma (or the terminator past the end
-// of the line) ends a field, white space has to go.
-enum : uint8_t { kPlain, kEnd, kBlank };
-constexpr std::array<uint8_t, 256> field_class = [] {
-  std::array<uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = is_space(static_cast<unsigned char>(c)) ? kBlank : kPlain;
-  t[','] = kEnd;
-  t[0] = kEnd;
-  return t;
-}();
+// The first comma or byte below '!' (white space among them) in [p, end),
+// or end. Fields are short and mostly free of white space, so eight bytes
+// are tested at once where the byte order lets the lowest flag mark the
+// first such byte (a borrow only runs towards later bytes).
+const char* next_stop(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t ones = 0x0101010101010101u, highs = ones * 0x80;
+    while (end - p >= 8) {
+      uint64_t x;
+      std::memcpy(&x, p, sizeof x);
+      const uint64_t y = x ^ (ones * ',');
+      const uint64_t hit = (((x - ones * '!') & ~x) | ((y - ones) & ~y)) & highs;
+      if (hit != 0) return p + std::countr_zero(hit) / 8;
+      p += 8;
+    }
+  }
+  while (p != end && *p != ',' && static_cast<unsigned char>(*p) > ' ') ++p;
+  return p;
+}
 
-// Splits the text after the colon at `colon` into fields 1 to n-1: every
-// field but the last loses its white space, the last runs to the end of the
-// line untouched. All commas are found before anything is rewritten, so a
-// line with too few of them (false) is still whole for its comment line;
-// only fields that hold white space are compacted, and most hold none.
-bool split_fields(std::string& lin, size_t colon, int32_t n, Fields& f) {
+// Splits the text after the colon at `colon` into the fields 1 to n-1 of
+// `lc`: every field but the last loses its white space, the last runs to the
+// end of the line untouched. All commas are found before anything is
+// rewritten, so a line with too few of them (false) is still whole for its
+// comment line; only fields that hold white space and are read later are
+// compacted, and most hold none.
+bool split_fields(std::string& lin, size_t colon, const LineCode& lc, Fields& f) {
   f[0] = std::string_view(lin).substr(0, colon);
-  char* const end = lin.data() + lin.size();  // *end is the terminator
-  char* p = lin.data() + colon + 1;
+  const char* const end = lin.data() + lin.size();
+  const char* p = lin.data() + colon + 1;
   uint32_t blank_fields = 0;  // bit k set: field k holds white space
-  for (int32_t i = 2; i < n; ++i) {
-    char* const b = p;
+  for (int32_t i = 2; i < lc.fields; ++i) {
+    const char* const b = p;
     for (;;) {
-      while (field_class[static_cast<unsigned char>(*p)] == kPlain) ++p;
-      if (field_class[static_cast<unsigned char>(*p)] == kEnd) break;
-      blank_fields |= uint32_t{1} << (i - 1);
+      p = next_stop(p, end);
+      if (p == end) return false;
+      if (*p == ',') break;
+      if (is_space(*p)) blank_fields |= uint32_t{1} << (i - 1);
       ++p;
     }
-    if (p == end) return false;
     f[static_cast<size_t>(i) - 1] = std::string_view(b, static_cast<size_t>(p - b));
     ++p;
   }
-  f[static_cast<size_t>(n) - 1] = std::string_view(p, static_cast<size_t>(end - p));
-  for (size_t i = 0; blank_fields != 0; ++i, blank_fields >>= 1) {
+  f[static_cast<size_t>(lc.fields) - 1] = std::string_view(p, static_cast<size_t>(end - p));
+  blank_fields &= lc.read;
+  for (size_t k = 0; blank_fields != 0; ++k, blank_fields >>= 1) {
     if ((blank_fields & 1) == 0) continue;
-    std::string_view& field = f[i];
+    std::string_view& field = f[k];
     char* const b = lin.data() + (field.data() - lin.data());
     char* e = b;
     for (const char ch : field)
@@ -249,7 +281,7 @@ int16_t translate_SSA(InStream& in, Output& out) {
     }
     const size_t colon = lin.find(':');
     const LineCode* lc = colon == std::string::npos ? nullptr : find_kind(std::string_view(lin).substr(0, colon));
-    if (lc == nullptr || !split_fields(lin, colon, lc->fields, f)) {
+    if (lc == nullptr || !split_fields(lin, colon, *lc, f)) {
       comment_line(lin, tline, out);
       continue;
     }

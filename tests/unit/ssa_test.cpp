@@ -200,6 +200,30 @@ TEST(SubStationAlpha, EventEdgesBeyondTheUsualRange) {
   });
 }
 
+// The field scan tests eight bytes at a time: commas, white space and the
+// bytes that look like them to a word-wide test (control bytes, bytes from
+// 0x80 on) must be told apart at every offset and near the line's end.
+TEST(SubStationAlpha, FieldsSplitAtEveryOffset) {
+  const std::string bytes = std::string("a \x01\xa1\t\xff\x80!\x0b-", 10);
+  for (size_t shift = 0; shift < 9; ++shift) {
+    const std::string head = "Dialogue: " + std::string(shift, 'M') + ",0:00:01.00,0:00:02.00,";
+    for (size_t len = 0; len <= 2 * bytes.size(); ++len) {
+      std::string style;
+      for (size_t k = 0; k < len; ++k) style += bytes[(k * 7 + shift) % bytes.size()];
+      std::string kept;
+      for (const char c : style)
+        if (!is_space(c)) kept += c;
+      const std::string where = "shift " + std::to_string(shift) + ", length " + std::to_string(len);
+      const auto r = run_reader(translate_SSA, head + style + ",B\x01" "b,0,0,0,,Hi\n");
+      EXPECT_EQ(r.file, std::string(kHead) + "0:00:01.00 0:00:02.00 [" + kept + "] {B\x01" "b} Hi\n") << where;
+      // One comma short, the missing one among the last bytes of the line.
+      const std::string short_line = head + style + ",B,0,0," + std::string(len % 9, 'x');
+      EXPECT_EQ(run_reader(translate_SSA, short_line + "\n").file, std::string(kHead) + "# " + short_line + "\n")
+          << where;
+    }
+  }
+}
+
 TEST(SubStationAlpha, OverlongLineArrivesInPieces) {
   const std::string prefix = "Dialogue: M,0:00:01.00,0:00:02.00,S,,0,0,0,,";
   const std::string text(kLineLimit + 100, 'a');
