@@ -41,12 +41,13 @@ char command_of(std::string_view lin) { return lin.size() >= 2 ? lin[1] : kNone;
 // "/d 12 50": the seconds are the first word after "/d" (it may follow the
 // "d" directly), the hundredths are read from the white space that ends that
 // word. A line that ends with its first word ("/d 12") has hundredths 0.
+// Each number is scanned from its first byte after the white space.
 Mark read_mark(std::string_view lin) {
   Mark m;
-  const NumberScan sec = scan_number(lin, 2);
+  const NumberScan sec = scan_number(lin, skip_space(lin, 2));
   m.sec = saturate32(sec.value);
   // Digits never hold white space: the word goes on from the last of them.
-  const size_t pos = skip_word(lin, sec.digits ? sec.end : skip_space(lin, 2));
+  const size_t pos = skip_space(lin, skip_word(lin, sec.end));
   if (pos < lin.size()) m.hund = saturate32(scan_number(lin, pos).value);
   return m;
 }
