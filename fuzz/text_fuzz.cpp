@@ -137,8 +137,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t = text;
     if (stripspc(t) != plain_stripspc(text)) fail("stripspc differs");
     const size_t step = 1 + text.size() / 64;
-    for (size_t pos = 0; pos <= text.size(); pos += step)
+    for (size_t pos = 0; pos <= text.size(); pos += step) {
       if (nextnonspc(text, pos) != plain_nextnonspc(text, pos)) fail("nextnonspc differs");
+      size_t word = pos, blank = pos;
+      while (word < text.size() && !is_space(text[word])) ++word;
+      while (blank < text.size() && is_space(text[blank])) ++blank;
+      if (skip_word(text, pos) != word || skip_space(text, pos) != blank) fail("skip_word or skip_space differs");
+    }
   }
   {
     const size_t split = std::min<size_t>(data[1] % 9, text.size());
@@ -150,8 +155,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (iequals(pattern, hay) != (plain_stricmp(pattern, hay) == 0)) fail("iequals differs");
   }
 
-  // Numbers: the C conversion saturates on overflow, as ours must.
-  for (size_t pos = 0; pos < std::min<size_t>(text.size(), 48); pos += 7) {
+  // Numbers: the C conversion saturates on overflow, as ours must. Every
+  // start in the first bytes and in the last eight, where a word read
+  // reaches past the end of the text.
+  std::vector<size_t> starts;
+  for (size_t pos = 0; pos < std::min<size_t>(text.size(), 24); ++pos) starts.push_back(pos);
+  for (size_t pos = text.size() > 24 + 8 ? text.size() - 8 : 24; pos <= text.size(); ++pos) starts.push_back(pos);
+  for (const size_t pos : starts) {
     const char* start = text.c_str() + pos;
     char* end = nullptr;
     const long long want = std::strtoll(start, &end, 10);
@@ -171,6 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string out = "x";
   append_dec(out, v, width);
   if (out != std::string("x") + printed("%0*" PRId64, width, v)) fail("append_dec differs from printf");
+  char dec[kDecText];
+  if (std::string(dec, put_dec(dec, w)) != printed("%" PRId64, w)) fail("put_dec differs from printf");
   // The clock fields as the readers give them: hours of any size, the rest
   // of either sign and mostly small.
   const int64_t m = w % 200, s = u % 200, f = z % 1000;
@@ -178,10 +190,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   append_clock(out, v / 4, m, s, f);
   if (out != printed("%" PRId64 ":%02" PRId64 ":%02" PRId64 ".%02" PRId64, v / 4, m, s, f))
     fail("append_clock differs from printf");
+  char clock[kClockText];
+  if (std::string(clock, put_clock(clock, v / 4, m, s, f)) != out) fail("put_clock differs from append_clock");
   out.clear();
   append_tenths(out, v);
   if (out != printed("%" PRId64 ":%02" PRId64 ":%02" PRId64 ".%02" PRId64, v / 36000, (v / 600) % 60, (v / 10) % 60,
                      (v % 10) * 10))
     fail("append_tenths differs from printf");
+  if (std::string(clock, put_tenths(clock, v)) != out) fail("put_tenths differs from append_tenths");
   return 0;
 }

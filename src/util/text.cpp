@@ -6,14 +6,14 @@
 
 namespace quorvex {
 
-std::string_view tstrip(std::string_view text) {
+std::string_view detail::tstrip_general(std::string_view text) {
   size_t b = 0, e = text.size();
   while (e > 0 && is_space(text[e - 1])) --e;
   while (b < e && is_space(text[b])) ++b;
   return text.substr(b, e - b);
 }
 
-std::string& tstrip(std::string& text) {
+std::string& detail::tstrip_general(std::string& text) {
   size_t e = text.size();
   while (e > 0 && is_space(text[e - 1])) --e;
   text.erase(e);  // cuts in place, unlike resize, which is not inlined
@@ -27,8 +27,6 @@ std::string& stripspc(std::string& text) {
   text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return is_space(c); }), text.end());
   return text;
 }
-
-size_t nextnonspc(std::string_view text, size_t pos) { return skip_space(text, skip_word(text, pos)); }
 
 int32_t strpos(std::string_view pattern, std::string_view text, bool caseblind) {
   if (pattern.empty()) return 0;
@@ -73,9 +71,10 @@ int64_t long_run(std::string_view text, size_t& i, int64_t v, bool negative) {
 
 }  // namespace
 
-NumberScan scan_number(std::string_view text, size_t pos) {
+NumberScan detail::scan_number_general(std::string_view text, size_t pos) {
   const char* const s = text.data();
   const size_t n = text.size();
+  if (pos >= n) return {0, pos, false};  // also a start past the end
   size_t i = pos;
   while (i < n && is_space(s[i])) ++i;
   bool negative = false;
@@ -95,34 +94,61 @@ NumberScan scan_number(std::string_view text, size_t pos) {
   return {negative ? -v : v, i, true};
 }
 
-int64_t atoll(std::string_view text) { return scan_number(text).value; }
+namespace {
 
-int32_t atoi(std::string_view text) {
-  return saturate32(scan_number(text).value);
+// "00" to "99", two bytes a pair.
+constexpr char kPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The digits of m, ending just before `end`; returns their first byte.
+char* digits_before(char* end, uint64_t m) {
+  while (m >= 100) {
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * (m % 100), 2);
+    m /= 100;
+  }
+  if (m >= 10) {
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * m, 2);
+  } else {
+    *--end = static_cast<char>('0' + m);
+  }
+  return end;
 }
 
-int32_t atol(std::string_view text) { return atoi(text); }
+// The magnitude as unsigned, so that the int64 minimum is safe.
+uint64_t magnitude(int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); }
 
-void append_dec(std::string& out, int64_t v, int width) {
-  // Clock fields are the usual case.
-  if (static_cast<uint64_t>(v) < 100 && width <= 2) {
-    const auto u = static_cast<unsigned>(v);
-    if (u >= 10 || width == 2) out.push_back(static_cast<char>('0' + u / 10));
-    out.push_back(static_cast<char>('0' + u % 10));
+}  // namespace
+
+char* put_dec(char* dst, int64_t v) {
+  char digits[kDecText];
+  char* const end = digits + sizeof digits;
+  const char* p = digits_before(end, magnitude(v));
+  if (v < 0) *dst++ = '-';
+  const auto n = static_cast<size_t>(end - p);
+  std::memcpy(dst, p, n);
+  return dst + n;
+}
+
+void detail::append_dec_general(std::string& out, int64_t v, int width) {
+  // Sign, padding and digits built in one buffer and appended at once while
+  // the width fits it; wider padding goes on separately.
+  char text[48];
+  char* const end = text + sizeof text;
+  char* p = digits_before(end, magnitude(v));
+  const int n = static_cast<int>(end - p) + (v < 0 ? 1 : 0);
+  if (width > n && width <= static_cast<int>(sizeof text)) {
+    while (end - p < width - (v < 0 ? 1 : 0)) *--p = '0';
+  } else if (width > n) {
+    if (v < 0) out.push_back('-');
+    out.append(static_cast<size_t>(width - n), '0');
+    out.append(p, static_cast<size_t>(end - p));
     return;
   }
-  char digits[24];
-  char* const end = digits + sizeof digits;
-  char* p = end;
-  // Work on the magnitude as unsigned so that the int64 minimum is safe.
-  uint64_t m = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  do {
-    *--p = static_cast<char>('0' + m % 10);
-    m /= 10;
-  } while (m != 0);
-  const auto n = static_cast<int64_t>(end - p) + (v < 0 ? 1 : 0);
-  if (v < 0) out.push_back('-');
-  if (width > n) out.append(static_cast<size_t>(width - n), '0');
+  if (v < 0) *--p = '-';
   out.append(p, static_cast<size_t>(end - p));
 }
 

@@ -5,8 +5,10 @@
 // and std::string_view carry the same text a NUL-terminated buffer would.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,9 +24,60 @@ constexpr bool is_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && 
 constexpr char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Trims white space at both ends, in place.
-std::string& tstrip(std::string& text);
-std::string_view tstrip(std::string_view text);
+// Word-at-a-time helpers behind the inline fast paths below. A word holds
+// eight bytes of text, the first byte lowest whatever the machine's order.
+namespace detail {
+
+inline uint64_t load8(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kHighs = 0x8080808080808080u;
+
+// The high bit of every byte below k (k at most 128); exact, no carries
+// cross bytes.
+constexpr uint64_t bytes_below(uint64_t w, unsigned k) {
+  return ~(((w & ~kHighs) + (128 - k) * kOnes) | w) & kHighs;
+}
+// The high bit of every byte that is not an ASCII digit.
+constexpr uint64_t nondigits(uint64_t w) { return ~bytes_below(w ^ (0x30 * kOnes), 10) & kHighs; }
+// The value of eight digit values (0-9, one per byte, the first byte the
+// most significant).
+constexpr uint32_t digits8(uint64_t d) {
+  d = d * 10 + (d >> 8);
+  d = (((d & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+       (((d >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >> 32;
+  return static_cast<uint32_t>(d);
+}
+
+// The general routines behind the inline fast paths; call the public names.
+std::string& tstrip_general(std::string& text);
+std::string_view tstrip_general(std::string_view text);
+
+}  // namespace detail
+
+// Trims white space at both ends, in place. A line with no white space at its
+// ends but the line end qfgets leaves is cut there without a library call; a
+// text with none at all is left untouched.
+inline std::string& tstrip(std::string& text) {
+  size_t n = text.size();
+  if (n != 0 && text[n - 1] == '\n') --n;
+  if (n != 0 && !is_space(text[0]) && !is_space(text[n - 1])) {
+    if (n != text.size()) text.erase(n);
+    return text;
+  }
+  return detail::tstrip_general(text);
+}
+inline std::string_view tstrip(std::string_view text) {
+  size_t n = text.size();
+  if (n != 0 && text[n - 1] == '\n') --n;
+  if (n != 0 && !is_space(text[0]) && !is_space(text[n - 1])) return text.substr(0, n);
+  return detail::tstrip_general(text);
+}
 
 // Removes every white-space byte, in place.
 std::string& stripspc(std::string& text);
@@ -36,13 +89,28 @@ constexpr size_t skip_space(std::string_view text, size_t pos) {
   return pos;
 }
 constexpr size_t skip_word(std::string_view text, size_t pos) {
+  // Eight bytes at a time where eight remain: a byte up to ' ' is a
+  // candidate, checked on its own (control bytes other than white space
+  // belong to the word).
+  if (!std::is_constant_evaluated()) {
+    while (pos < text.size() && text.size() - pos >= 8) {
+      const uint64_t low = detail::bytes_below(detail::load8(text.data() + pos), ' ' + 1);
+      if (low == 0) {
+        pos += 8;
+        continue;
+      }
+      pos += static_cast<size_t>(std::countr_zero(low) / 8);
+      if (is_space(text[pos])) return pos;
+      ++pos;
+    }
+  }
   while (pos < text.size() && !is_space(text[pos])) ++pos;
   return pos;
 }
 
 // From `pos`, passes over the rest of the current word and the white space
 // after it; returns the index of the next word's first byte, or text.size().
-size_t nextnonspc(std::string_view text, size_t pos);
+inline size_t nextnonspc(std::string_view text, size_t pos) { return skip_space(text, skip_word(text, pos)); }
 
 // Index of the first occurrence of `pattern` in `text`; 0 for an empty
 // pattern, -1 for an empty text or no occurrence.
@@ -61,17 +129,54 @@ struct NumberScan {
   size_t end = 0;     // index just past the last digit (or `pos` when none)
   bool digits = false;
 };
-NumberScan scan_number(std::string_view text, size_t pos = 0);
+namespace detail {
+NumberScan scan_number_general(std::string_view text, size_t pos);
+}
+// A run of one to seven digits right at `pos` (the usual field), with eight
+// bytes of text to read from, is converted inline without a loop.
+inline NumberScan scan_number(std::string_view text, size_t pos = 0) {
+  const size_t n = text.size();
+  if (n >= 8 && pos < n) {
+    const size_t from = pos <= n - 8 ? pos : n - 8;
+    // Bytes shifted in past the end are zero: not digits.
+    const uint64_t w = detail::load8(text.data() + from) >> (8 * (pos - from));
+    const uint64_t stops = detail::nondigits(w);
+    if (stops != 0 && (stops & 0x80) == 0) {
+      const int k = std::countr_zero(stops) / 8;
+      const uint64_t d = (w & (0x0F * detail::kOnes)) << (64 - 8 * k);
+      return {detail::digits8(d), pos + static_cast<size_t>(k), true};
+    }
+  }
+  return detail::scan_number_general(text, pos);
+}
 // A value narrowed to 32 bits the way a long conversion stops at its limits.
 constexpr int32_t saturate32(int64_t v) {
   return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
 }
-int32_t atoi(std::string_view text);  // saturates at the int32 limits
-int32_t atol(std::string_view text);  // same: a long is 32 bits in this format family
-int64_t atoll(std::string_view text);
+inline int64_t atoll(std::string_view text) { return scan_number(text).value; }
+inline int32_t atoi(std::string_view text) { return saturate32(scan_number(text).value); }  // saturates at the int32 limits
+inline int32_t atol(std::string_view text) { return atoi(text); }  // same: a long is 32 bits in this format family
 
 // Appends v in decimal, zero-padded to at least `width` characters with the
-// sign counted in the width: exactly what "%0*lld" prints.
-void append_dec(std::string& out, int64_t v, int width = 0);
+// sign counted in the width: exactly what "%0*lld" prints. One or two digits
+// are appended inline.
+namespace detail {
+void append_dec_general(std::string& out, int64_t v, int width);
+}
+inline void append_dec(std::string& out, int64_t v, int width = 0) {
+  if (static_cast<uint64_t>(v) < 100 && width <= 2) {
+    const auto u = static_cast<unsigned>(v);
+    if (u >= 10 || width == 2) out.push_back(static_cast<char>('0' + u / 10));
+    out.push_back(static_cast<char>('0' + u % 10));
+    return;
+  }
+  detail::append_dec_general(out, v, width);
+}
+
+// Writes v as "%lld" prints it at `dst`, which has room for kDecText bytes;
+// returns the end of the text. For readers that build a line piece in a
+// local buffer and append it once.
+inline constexpr size_t kDecText = 20;
+char* put_dec(char* dst, int64_t v);
 
 }  // namespace quorvex

@@ -34,12 +34,7 @@ uint32_t field_value(std::string_view text, size_t& i) {
   return static_cast<uint32_t>(std::min<int64_t>(v, INT32_MAX));
 }
 
-// Two digits of a value below 100.
-char* put2(char* p, uint32_t v) {
-  p[0] = static_cast<char>('0' + v / 10);
-  p[1] = static_cast<char>('0' + v % 10);
-  return p + 2;
-}
+using detail::put2;
 
 char* put_digits(char* p, uint64_t v, int width) {
   char digits[24];
@@ -54,7 +49,8 @@ char* put_digits(char* p, uint64_t v, int width) {
 }
 
 // The usual "H:MM:SS.FF" with any single non-digit between the fields:
-// read in one go, with the result the field by field reading gives.
+// read in one go, with the result the field by field reading gives, at
+// resolutions other than the hundredths the inline path takes.
 bool usual_shape(std::string_view t) {
   return t.size() >= 10 && is_digit(t[0]) && !is_digit(t[1]) && is_digit(t[2]) && is_digit(t[3]) &&
          !is_digit(t[4]) && is_digit(t[5]) && is_digit(t[6]) && !is_digit(t[7]) && is_digit(t[8]) &&
@@ -65,7 +61,7 @@ uint32_t two_digits(std::string_view t, size_t i) { return static_cast<uint32_t>
 
 }  // namespace
 
-int strtotime(std::string_view text, TimeValue& time, int64_t resolution) {
+int detail::strtotime_general(std::string_view text, TimeValue& time, int64_t resolution) {
   time.usec = 0;
   int64_t fraction;
   if (usual_shape(text)) {
@@ -108,7 +104,7 @@ int strtotime(std::string_view text, TimeValue& time, int64_t resolution) {
   return 0;
 }
 
-std::string_view timetostr(const TimeValue& time, TimeText& buffer, int64_t resolution) {
+std::string_view detail::timetostr_general(const TimeValue& time, TimeText& buffer, int64_t resolution) {
   const uint32_t hours = time.sec / 3600;
   const uint32_t minutes = (time.sec / 60) % 60;
   const uint32_t seconds = time.sec % 60;
@@ -134,38 +130,25 @@ std::string_view timetostr(const TimeValue& time, TimeText& buffer, int64_t reso
   return buffer.view();
 }
 
-int cmptime(const TimeValue& a, const TimeValue& b) {
-  if (a.sec != b.sec) return a.sec < b.sec ? -1 : 1;
-  if (a.usec != b.usec) return a.usec < b.usec ? -1 : 1;
-  return 0;
+namespace {
+
+// v as "%0*lld" prints it for a width of 1 or 2: the sign counts in it.
+char* put_field(char* p, int64_t v, int width) {
+  if (v < 0) *p++ = '-';
+  const uint64_t m = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  return put_digits(p, m, width - (v < 0 ? 1 : 0));
 }
 
-void append_clock(std::string& out, int64_t hours, int64_t minutes, int64_t seconds, int64_t hundredths) {
-  // The usual clock is always ten characters: built in place.
-  if (static_cast<uint64_t>(hours) < 10 && static_cast<uint64_t>(minutes) < 100 &&
-      static_cast<uint64_t>(seconds) < 100 && static_cast<uint64_t>(hundredths) < 100) {
-    char text[10];
-    text[0] = static_cast<char>('0' + hours);
-    text[1] = ':';
-    put2(text + 2, static_cast<uint32_t>(minutes));
-    text[4] = ':';
-    put2(text + 5, static_cast<uint32_t>(seconds));
-    text[7] = '.';
-    put2(text + 8, static_cast<uint32_t>(hundredths));
-    out.append(text, sizeof text);
-    return;
-  }
-  append_dec(out, hours, 1);
-  out.push_back(':');
-  append_dec(out, minutes, 2);
-  out.push_back(':');
-  append_dec(out, seconds, 2);
-  out.push_back('.');
-  append_dec(out, hundredths, 2);
-}
+}  // namespace
 
-void append_tenths(std::string& out, int64_t tenths) {
-  append_clock(out, tenths / 36000, (tenths / 600) % 60, (tenths / 10) % 60, (tenths % 10) * 10);
+char* detail::put_clock_general(char* dst, int64_t hours, int64_t minutes, int64_t seconds, int64_t hundredths) {
+  char* p = put_field(dst, hours, 1);
+  *p++ = ':';
+  p = put_field(p, minutes, 2);
+  *p++ = ':';
+  p = put_field(p, seconds, 2);
+  *p++ = '.';
+  return put_field(p, hundredths, 2);
 }
 
 }  // namespace quorvex

@@ -1,9 +1,16 @@
 // Time values: parsing time text at a resolution, printing it, ordering.
+//
+// The usual shapes (a ten-character "H:MM:SS.FF" at hundredths, clock fields
+// in range) are handled inline here; every other input goes to the general
+// routines in timevalue.cpp, which give the same results for the usual ones.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "util/text.h"
 
 namespace quorvex {
 
@@ -12,33 +19,119 @@ struct TimeValue {
   uint32_t usec = 0;  // microseconds within the second
 };
 
+// Printed times, at most this long: "%lld" of the int64 minimum for each of
+// the four fields and the three separators.
+inline constexpr size_t kClockText = 4 * 20 + 3;
+
+struct TimeText {
+  char data[48];
+  size_t size = 0;
+  std::string_view view() const { return {data, size}; }
+};
+
+namespace detail {
+
+int strtotime_general(std::string_view text, TimeValue& time, int64_t resolution);
+std::string_view timetostr_general(const TimeValue& time, TimeText& buffer, int64_t resolution);
+char* put_clock_general(char* dst, int64_t hours, int64_t minutes, int64_t seconds, int64_t hundredths);
+
+// Two digits of a value below 100.
+inline char* put2(char* p, uint32_t v) {
+  p[0] = static_cast<char>('0' + v / 10);
+  p[1] = static_cast<char>('0' + v % 10);
+  return p + 2;
+}
+
+// "H:MM:SS.FF" for fields that fit it (hours below 10, the rest below 100).
+inline char* put_short_clock(char* p, uint32_t hours, uint32_t minutes, uint32_t seconds, uint32_t hundredths) {
+  p[0] = static_cast<char>('0' + hours);
+  p[1] = ':';
+  put2(p + 2, minutes);
+  p[4] = ':';
+  put2(p + 5, seconds);
+  p[7] = '.';
+  put2(p + 8, hundredths);
+  return p + 10;
+}
+
+}  // namespace detail
+
 // Parses "H:M:S.F" (any single non-digit separates the fields) at
 // `resolution` units per second. Returns 0 for a complete time, 1 for a text
 // without the four fields, 2 for a fraction not below the resolution. On
 // failure `time` keeps what the part of the text read so far gave: usec is 0,
 // sec the sum of the fields read (unchanged when the text has no leading
 // digit). Resolutions of any size are computed without overflow.
-int strtotime(std::string_view text, TimeValue& time, int64_t resolution);
+inline int strtotime(std::string_view text, TimeValue& time, int64_t resolution) {
+  // D?DD?DD?DD, then the end or a non-digit: two words tell the classes.
+  if (resolution == 100 && text.size() >= 10) {
+    const uint64_t a = detail::load8(text.data());      // bytes 0-7
+    const uint64_t b = detail::load8(text.data() + 2);  // bytes 2-9
+    if (detail::nondigits(a) == 0x8000008000008000u && (detail::nondigits(b) >> 48) == 0 &&
+        (text.size() == 10 || !is_digit(text[10]))) {
+      const auto at = [](uint64_t w, int i) { return static_cast<uint32_t>((w >> (8 * i)) & 0x0F); };
+      time.sec = at(a, 0) * 3600u + (at(a, 2) * 10 + at(a, 3)) * 60u + at(a, 5) * 10 + at(a, 6);
+      time.usec = (at(b, 6) * 10 + at(b, 7)) * 10000u;
+      return 0;
+    }
+  }
+  return detail::strtotime_general(text, time, resolution);
+}
 
 // Prints `time` as "H:MM:SS.FF" at `resolution`: two fraction digits at
 // least above resolution 10, none padded at 10 and below. Returns the text,
 // which lives in `buffer`.
-struct TimeText {
-  char data[48];
-  size_t size = 0;
-  std::string_view view() const { return {data, size}; }
-};
-std::string_view timetostr(const TimeValue& time, TimeText& buffer, int64_t resolution);
+inline std::string_view timetostr(const TimeValue& time, TimeText& buffer, int64_t resolution) {
+  // Hundredths below ten hours.
+  if (resolution == 100 && time.sec < 36000 && time.usec < 1000000) {
+    const uint32_t s = time.sec;
+    char* const end = detail::put_short_clock(buffer.data, s / 3600, s / 60 % 60, s % 60, (time.usec * 100 + 50) / 1000000);
+    *end = '\0';
+    buffer.size = 10;
+    return buffer.view();
+  }
+  return detail::timetostr_general(time, buffer, resolution);
+}
 
-// Appends a count of tenths of a second as "H:MM:SS.FF": the fields
-// truncate toward zero, the hundredths are the tenths times ten.
-void append_tenths(std::string& out, int64_t tenths);
+// Writes the four fields as "%1d:%02d:%02d.%02d" would print them (a sign
+// counts in a field's width; wider values keep all their digits) at `dst`,
+// which has room for kClockText bytes; returns the end of the text. For
+// readers that build a line piece in a local buffer and append it once.
+inline char* put_clock(char* dst, int64_t hours, int64_t minutes, int64_t seconds, int64_t hundredths) {
+  if (static_cast<uint64_t>(hours) < 10 && static_cast<uint64_t>(minutes) < 100 &&
+      static_cast<uint64_t>(seconds) < 100 && static_cast<uint64_t>(hundredths) < 100)
+    return detail::put_short_clock(dst, static_cast<uint32_t>(hours), static_cast<uint32_t>(minutes),
+                                   static_cast<uint32_t>(seconds), static_cast<uint32_t>(hundredths));
+  return detail::put_clock_general(dst, hours, minutes, seconds, hundredths);
+}
 
-// Appends the four fields as "%1d:%02d:%02d.%02d" would print them (a sign
-// counts in a field's width; wider values keep all their digits).
-void append_clock(std::string& out, int64_t hours, int64_t minutes, int64_t seconds, int64_t hundredths);
+// A count of tenths of a second as "H:MM:SS.FF" at `dst` (room for
+// kClockText bytes): the fields truncate toward zero, the hundredths are the
+// tenths times ten. Returns the end of the text.
+inline char* put_tenths(char* dst, int64_t tenths) {
+  if (static_cast<uint64_t>(tenths) < 360000) {
+    const auto t = static_cast<uint32_t>(tenths);
+    const uint32_t s = t / 10;
+    return detail::put_short_clock(dst, s / 3600, s / 60 % 60, s % 60, t % 10 * 10);
+  }
+  return put_clock(dst, tenths / 36000, (tenths / 600) % 60, (tenths / 10) % 60, (tenths % 10) * 10);
+}
+
+// Appends what put_clock and put_tenths write.
+inline void append_clock(std::string& out, int64_t hours, int64_t minutes, int64_t seconds, int64_t hundredths) {
+  char text[kClockText];
+  out.append(text, static_cast<size_t>(put_clock(text, hours, minutes, seconds, hundredths) - text));
+}
+inline void append_tenths(std::string& out, int64_t tenths) {
+  char text[kClockText];
+  out.append(text, static_cast<size_t>(put_tenths(text, tenths) - text));
+}
 
 // -1, 0 or 1 as a is earlier than, equal to or later than b.
-int cmptime(const TimeValue& a, const TimeValue& b);
+constexpr int cmptime(const TimeValue& a, const TimeValue& b) {
+  if (a.sec != b.sec) return a.sec < b.sec ? -1 : 1;
+  if (a.usec != b.usec) return a.usec < b.usec ? -1 : 1;
+  return 0;
+}
 
 }  // namespace quorvex

@@ -74,6 +74,29 @@ TEST(Tstrip, TrimsBothEnds) {
   }
 }
 
+TEST(Tstrip, LineEndAndUntouchedLines) {
+  // A line whose only blank end is the line end, a line end after blanks,
+  // and lines of one byte: the shortcut and the general trim agree.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"abc\n", "abc"}, {"abc \n", "abc"}, {" abc\n", "abc"}, {"\n", ""},       {"a\n\n", "a"},
+      {"a\n", "a"},     {"\na", "a"},      {"a\r", "a"},      {"\x01\n", "\x01"}, {"ab\n \n", "ab"},
+  };
+  for (const auto& [in, want] : cases) {
+    std::string s = in;
+    EXPECT_EQ(tstrip(s), want) << testing::PrintToString(in);
+    EXPECT_EQ(tstrip(std::string_view(in)), want) << testing::PrintToString(in);
+  }
+  // Nothing to cut: the string keeps its bytes and its storage.
+  std::string s = "0:00:01.00,0:00:02.00,Hello";
+  s.reserve(100);
+  const char* before = s.data();
+  const size_t capacity = s.capacity();
+  EXPECT_EQ(&tstrip(s), &s);
+  EXPECT_EQ(s, "0:00:01.00,0:00:02.00,Hello");
+  EXPECT_EQ(s.data(), before);
+  EXPECT_EQ(s.capacity(), capacity);
+}
+
 TEST(Stripspc, RemovesAllWhiteSpace) {
   std::string s = " a b\tc\n";
   EXPECT_EQ(stripspc(s), "abc");
@@ -87,6 +110,28 @@ TEST(Nextnonspc, StepsToNextWord) {
   EXPECT_EQ(nextnonspc(t, 1), 3u);  // from white space: straight to the next word
   EXPECT_EQ(nextnonspc(t, 14), t.size());
   EXPECT_EQ(nextnonspc("", 0), 0u);
+}
+
+TEST(SkipWord, EightByteStepsAndControlBytes) {
+  struct Case {
+    std::string_view text;
+    size_t pos, word_end, next;
+  };
+  const std::vector<Case> cases = {
+      {"abcdefgh ijk", 0, 8, 9},            // white space right after a full step
+      {"abcdefg hijklmno", 0, 7, 8},        // in the last byte of a step
+      {"abcdefghijklmnopq r", 0, 17, 18},   // after two steps, in the tail
+      {"a\x01" "b\x1f\x0e\x08" "cdefgh\x7f\x80 x", 0, 14, 15},  // bytes below ' ' that are not blanks
+      {"abcdefghij\tk", 3, 10, 11},         // a tab
+      {"abcdefghijk\v\f\r\n\t      x", 0, 11, 22},
+      {"xyz", 0, 3, 3},                     // no step at all
+      {"abcdefghijklmnop", 0, 16, 16},      // no white space
+      {"   abcdefgh", 1, 1, 3},             // starting on white space
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(skip_word(c.text, c.pos), c.word_end) << testing::PrintToString(std::string(c.text));
+    EXPECT_EQ(nextnonspc(c.text, c.pos), c.next) << testing::PrintToString(std::string(c.text));
+  }
 }
 
 TEST(Strpos, FindsFirstOccurrence) {
@@ -134,6 +179,42 @@ TEST(Numbers, ConvertLikeTheCLibraryButSaturate) {
     EXPECT_EQ(atoi(c.text), c.want32) << c.text;
     EXPECT_EQ(atol(c.text), c.want32) << c.text;
   }
+  // Runs of one to seven digits in a text of eight bytes or more are read a
+  // word at a time; others, and a sign or blanks first, the general way.
+  struct At {
+    std::string_view text;
+    size_t pos;
+    int64_t value;
+    size_t end;
+    bool digits;
+  };
+  const std::vector<At> at = {
+      {"9,xxxxxxx", 0, 9, 1, true},
+      {"10,xxxxxx", 0, 10, 2, true},
+      {"99,xxxxxx", 0, 99, 2, true},
+      {"100,xxxxx", 0, 100, 3, true},
+      {"1234567,x", 0, 1234567, 7, true},     // the longest run read at once
+      {"12345678,", 0, 12345678, 8, true},    // eight digits fill the word
+      {"123456789", 0, 123456789, 9, true},
+      {"00000000000000000000000000042", 0, 42, 29, true},
+      {"xxxxxxxx36005", 8, 36005, 13, true},  // a word reaching past the end of the text
+      {"xxxxxxxxxxx7", 11, 7, 12, true},
+      {"xxxxxxx-0", 7, 0, 9, true},
+      {"abcdefgh", 7, 0, 7, false},
+      {"abcdefgh", 8, 0, 8, false},           // at the end
+      {"abcdefgh12", 20, 0, 20, false},       // beyond it
+      {"12:34:56.78", 3, 34, 5, true},
+      {"1/2\x80\xb0\xff" "999", 0, 1, 1, true},  // bytes above 127 are no digits
+      {"    -9223372036854775808", 0, INT64_MIN, 24, true},
+      {"9223372036854775807xx", 0, INT64_MAX, 19, true},
+      {"9223372036854775808xx", 0, INT64_MAX, 19, true},
+  };
+  for (const auto& c : at) {
+    const NumberScan n = scan_number(c.text, c.pos);
+    EXPECT_EQ(n.value, c.value) << c.text << " at " << c.pos;
+    EXPECT_EQ(n.end, c.end) << c.text << " at " << c.pos;
+    EXPECT_EQ(n.digits, c.digits) << c.text << " at " << c.pos;
+  }
   const NumberScan s = scan_number("ab 12cd", 2);
   EXPECT_TRUE(s.digits);
   EXPECT_EQ(s.end, 5u);
@@ -144,11 +225,29 @@ TEST(AppendDec, MatchesZeroPaddedPrintf) {
   const std::vector<std::tuple<int64_t, int, std::string>> cases = {
       {5, 2, "05"},   {-5, 2, "-5"}, {-5, 3, "-05"}, {123, 2, "123"},
       {0, 0, "0"},    {0, 2, "00"},  {INT64_MIN, 0, "-9223372036854775808"},
+      // Around the inline one- and two-digit case.
+      {9, 0, "9"},    {10, 0, "10"}, {99, 2, "99"},  {100, 0, "100"},  {7, 3, "007"},
+      {-1, 0, "-1"},  {-1, 1, "-1"}, {0, -4, "0"},   {42, -1, "42"},
+      {INT64_MAX, 0, "9223372036854775807"},         {INT64_MIN, 22, "-009223372036854775808"},
+      // Padding up to and beyond the formatter's buffer.
+      {-12, 48, "-" + std::string(45, '0') + "12"},  {12, 48, std::string(46, '0') + "12"},
+      {-12, 49, "-" + std::string(46, '0') + "12"},  {12345, 70, std::string(65, '0') + "12345"},
   };
   for (const auto& [v, w, want] : cases) {
-    std::string s;
+    std::string s = "x";
     append_dec(s, v, w);
-    EXPECT_EQ(s, want);
+    EXPECT_EQ(s, "x" + want) << v << " width " << w;
+  }
+}
+
+TEST(PutDec, WritesPlainDecimal) {
+  const std::vector<std::pair<int64_t, std::string>> cases = {
+      {0, "0"},     {9, "9"},     {10, "10"},   {99, "99"},     {100, "100"},
+      {-1, "-1"},   {-100, "-100"}, {INT64_MAX, "9223372036854775807"}, {INT64_MIN, "-9223372036854775808"},
+  };
+  for (const auto& [v, want] : cases) {
+    char buf[kDecText + 1];
+    EXPECT_EQ(std::string(buf, put_dec(buf, v)), want);
   }
 }
 
