@@ -124,9 +124,18 @@ bool split_fields(std::string& lin, size_t colon, const LineCode& lc, Fields& f)
     char* e = b;
     for (const char ch : field)
       if (!is_space(ch)) *e++ = ch;
+    // Every split field stays followed by a comma (see field_number).
+    if (e != b + field.size()) *e = ',';
     field = std::string_view(b, static_cast<size_t>(e - b));
   }
   return true;
+}
+
+// The number at the start of a split field. The comma after the field ends
+// the scan just as the field's end would, so the rest of the line can go
+// with it: a longer text lets the scan take eight bytes at once.
+int32_t field_number(std::string_view field, const char* line_end) {
+  return atol(std::string_view(field.data(), static_cast<size_t>(line_end - field.data())));
 }
 
 // 10 to the number of digits that end the start time: the fraction's digit
@@ -166,10 +175,11 @@ struct LineCursor {
 // letters and at most 20 characters of int64 each.
 constexpr size_t kEventFrame = 2 * sizeof(TimeText::data) + 9 + 3 * (2 + 20);
 
-// Builds the event line for fields 2 to 9 of a timed line, behind `label`,
-// in `tline` (`scratch` holds margin values); returns the finished line.
-std::string_view decode_ssaline(std::span<const std::string_view, 8> f, std::string_view label, std::string& tline,
-                                std::string& scratch) {
+// Builds the event line for fields 2 to 9 of a timed line that ends at
+// `line_end`, behind `label`, in `tline` (`scratch` holds margin values);
+// returns the finished line.
+std::string_view decode_ssaline(std::span<const std::string_view, 8> f, const char* line_end, std::string_view label,
+                                std::string& tline, std::string& scratch) {
   const std::string_view start = f[0], stop = f[1], style = f[2], braced = f[3];
 
   const int64_t res = resolution_of(start);
@@ -203,9 +213,9 @@ std::string_view decode_ssaline(std::span<const std::string_view, 8> f, std::str
     w.put(']');
   }
   // A margin of 0 means "as the style says": no part at all.
-  if (const int32_t m = atol(f[4]); m != 0) w.put_part("HL", left_percent(m), scratch);
-  if (const int32_t m = atol(f[5]); m != 0) w.put_part("HR", right_percent(m), scratch);
-  if (const int32_t m = atol(f[6]); m != 0) w.put_part("VB", m, scratch);
+  if (const int32_t m = field_number(f[4], line_end); m != 0) w.put_part("HL", left_percent(m), scratch);
+  if (const int32_t m = field_number(f[5], line_end); m != 0) w.put_part("HR", right_percent(m), scratch);
+  if (const int32_t m = field_number(f[6], line_end); m != 0) w.put_part("VB", m, scratch);
 
   w.put(' ');
   w.put('{');
@@ -302,8 +312,8 @@ int16_t translate_SSA(InStream& in, Output& out) {
       case 7:
       case 8:
       case 9:
-        out.put(decode_ssaline(std::span<const std::string_view, 8>(f.data() + 2, 8), event_label[lc->code - 4],
-                               tline, tmp));
+        out.put(decode_ssaline(std::span<const std::string_view, 8>(f.data() + 2, 8), lin.data() + lin.size(),
+                               event_label[lc->code - 4], tline, tmp));
         break;
       default:  // "!" lines, and any kind without a conversion of its own
         comment_line(lin, tline, out);

@@ -166,6 +166,8 @@ TEST(SubStationAlpha, EventsAreDecoded) {
        "0:00:01.00 0:00:02.00 [MainText] {Bob} a  b\n"},
       {"blanks in the first and the last split field", "Dialogue: M k,0:00:01.00,0:00:02.00,S,Bob,0,0,\t16 ,,x\n",
        "0:00:01.00 0:00:02.00 [S]VB16 {Bob} x\n"},
+      {"blanks inside margins", "Dialogue: M,0:00:01.00,0:00:02.00,S,,1 280,6 4 0,1 23,,x\n",
+       "0:00:01.00 0:00:02.00 [S]HL200HR0VB123 {} x\n"},
       {"time faults keep whole seconds", "Dialogue: M,0:00:0100,0:0002.00,S,,0,0,0,!Effect,Subtitle\n",
        "0:01:40.00 0:02:00.00 [S] {} !Effect,Subtitle\n"},
       {"tenths from the start time", "Dialogue: M,1:2:3.4,1:75:80.99,S,,0,0,0,,x\n", "1:02:03.40 2:16:20.00 [S] {} ,x\n"},
