@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,39 +33,177 @@ uint32_t hundredths_to_usec(int32_t hundredths) {
   return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(hundredths) * 10000));
 }
 
+// --- Reading a line -------------------------------------------------------
+
+// What the main loop reads from a trimmed line, and the look-ahead too: both
+// must agree on which lines are start lines.
+enum class LineKind : uint8_t { kComment, kStop, kStart };
+struct LineShape {
+  LineKind kind = LineKind::kComment;
+  int32_t number = 0;     // 0: none ("%d" gives the same for the look-ahead)
+  size_t number_end = 0;  // just past its digits
+  size_t time = 0;        // the second word
+  size_t point = std::string_view::npos;  // its "." right after the seconds, if any
+  size_t time_end = 0;    // the end of the second word, when it has that "."
+  int32_t seconds = 0;
+  TimeValue begin;        // start lines, when asked for
+  size_t text = 0;        // where the text begins, when asked for
+};
+
+// The look-ahead needs only the kind of a line; the main loop also its time
+// and text.
+template <bool kFull>
+LineShape read_shape(std::string_view line) {
+  LineShape s;
+  const NumberScan number = scan_number(line);
+  s.number = number.digits ? saturate32(number.value) : 0;
+  s.number_end = number.end;
+  if (s.number == 0) return s;
+  // The time: seconds, directly followed by ".", then hundredths. The
+  // number is part of the first word, so the word goes on from its end.
+  s.time = nextnonspc(line, number.end);
+  if (s.time < line.size() && (line[s.time] == '+' || line[s.time] == '-')) return s;
+  const NumberScan seconds = scan_number(line, s.time);
+  const size_t q = seconds.end;
+  if (q == line.size() || line[q] != '.') return s;
+  s.point = q;
+  s.seconds = saturate32(seconds.value);
+  s.time_end = skip_word(line, q);
+  // Trimmed: white space after the time word means a text follows.
+  s.kind = s.time_end == line.size() ? LineKind::kStop : LineKind::kStart;
+  if constexpr (kFull) {
+    if (s.kind == LineKind::kStop) return s;
+    s.text = skip_space(line, s.time_end);
+    s.begin.sec = static_cast<uint32_t>(s.seconds);
+    s.begin.usec = hundredths_to_usec(saturate32(scan_number(line, q + 1).value));
+  }
+  return s;
+}
+
 // --- The look-ahead -------------------------------------------------------
 //
 // The stop time of a start line is taken from the first later line whose
 // leading number is the start line's number. Since the reading position
 // returns after every look-ahead, the answers for the whole file can be
-// gathered by reading it before the conversion: each numbered line (number
-// not 0) gets a slot, in file order, holding the stop time a look-ahead from
-// it finds. The main loop meets the numbered lines in the same order.
-struct StopIndex {
-  std::vector<TimeValue> stop;  // by slot
-  size_t next = 0;              // slot of the next numbered line
+// gathered by reading it before the conversion, into one slot per start line
+// (or, for scripts out of order, per numbered line), in file order; the main
+// loop meets those lines in the same order.
+
+// A table that grows a block at a time and never moves what it holds, so
+// that growing never holds it twice.
+template <typename T>
+class BlockTable {
+ public:
+  size_t size() const { return size_; }
+  T& operator[](size_t i) { return blocks_[i >> kShift][i & kMask]; }
+  const T& operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+  void push_back(const T& v) {
+    if (size_ == blocks_.size() << kShift) blocks_.push_back(std::make_unique<T[]>(kBlock));
+    (*this)[size_++] = v;
+  }
+  void pop_back() { --size_; }
+  // Room for entry i in place of the one there, entries [i, size) moving up.
+  void open(size_t i) {
+    push_back(T{});
+    for (size_t j = size_ - 1; j > i; --j) (*this)[j] = (*this)[j - 1];
+  }
+  // Entry i gone, the later ones moving down.
+  void close(size_t i) {
+    for (size_t j = i; j + 1 < size_; ++j) (*this)[j] = (*this)[j + 1];
+    pop_back();
+  }
+  void release() {
+    std::vector<std::unique_ptr<T[]>>().swap(blocks_);
+    size_ = 0;
+  }
+
+ private:
+  static constexpr size_t kShift = 12, kBlock = size_t{1} << kShift, kMask = kBlock - 1;
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  size_t size_ = 0;
 };
 
-// The number a look-ahead reads from a line ("%d": blanks, a sign, digits),
-// and where it ends; 0 when there is none. 0 is never looked for.
-int32_t lead_number(std::string_view line, size_t& end) {
-  const NumberScan number = scan_number(line);
-  end = number.end;
-  return number.digits ? saturate32(number.value) : 0;
-}
+struct StopIndex {
+  BlockTable<TimeValue> stop;  // by slot
+  bool per_start_line = true;  // else a slot for every numbered line
+};
 
 // The stop time a look-ahead takes from a line numbered as it asks: its second
 // word's seconds and hundredths, or zero time when that word has no ".".
 TimeValue stop_offer(std::string_view line, size_t after_number) {
   const size_t b = skip_space(line, after_number);
   const size_t e = skip_word(line, b);
-  const std::string_view word = line.substr(b, e - b);
   TimeValue t;
-  const size_t dot = word.find('.');
+  const size_t dot = line.substr(0, e).find('.', b);
   if (dot == std::string_view::npos) return t;
-  t.sec = static_cast<uint32_t>(atol(word));
-  t.usec = hundredths_to_usec(atol(word.substr(dot + 1)));
+  // Both numbers end within the word: at its end white space stops them.
+  t.sec = static_cast<uint32_t>(saturate32(scan_number(line, b).value));
+  if (dot + 1 < e) t.usec = hundredths_to_usec(saturate32(scan_number(line, dot + 1).value));
   return t;
+}
+
+// The same for a line already read: when its first word is the number
+// alone, its second word is the time word read_shape looked at.
+TimeValue stop_offer(std::string_view line, const LineShape& s) {
+  if (s.point == std::string_view::npos || s.time != skip_space(line, s.number_end))
+    return stop_offer(line, s.number_end);
+  TimeValue t;
+  t.sec = static_cast<uint32_t>(s.seconds);
+  if (s.point + 1 < s.time_end) t.usec = hundredths_to_usec(saturate32(scan_number(line, s.point + 1).value));
+  return t;
+}
+
+// In order: scripts number their subtitles upwards, and a stop line follows
+// its start line closely. One reading then suffices: the start lines still
+// waiting for their stop line are kept in a list ordered by number, in which
+// a line finds its number among the last few entries (or above all of them);
+// each waiting line's slot holds its number until its stop time replaces it.
+// At most 12 bytes a start line. Returns false as soon as a line's number
+// lies further back in the list: such a script takes the general index.
+constexpr size_t kNear = 64;
+constexpr uint32_t kNoSlot = std::numeric_limits<uint32_t>::max();
+
+bool index_in_order(InStream& in, StopIndex& index) {
+  BlockTable<uint32_t> waiting;  // slots, their numbers ascending
+  const auto number_at = [&](size_t i) { return static_cast<int32_t>(index.stop[waiting[i]].sec); };
+  std::string tmp;
+  while (qfgets(tmp, kLineLimit, in)) {
+    const std::string_view line = tstrip(std::string_view(tmp));
+    const LineShape s = read_shape<false>(line);
+    if (s.number == 0) continue;  // never looked for
+    // Where the number stands among the waiting: before entry i.
+    size_t i = waiting.size();
+    if (i != 0 && s.number <= number_at(i - 1)) {
+      const size_t near = i > kNear ? i - kNear : 0;
+      while (i > near && s.number <= number_at(i - 1)) --i;
+      if (i == near && near != 0 && s.number <= number_at(near - 1)) {
+        // Far back: harmless only for a number nobody waits for.
+        size_t lo = 0, hi = near - 1;  // the first entry not below the number
+        while (lo < hi) {
+          const size_t mid = lo + (hi - lo) / 2;
+          if (number_at(mid) < s.number) lo = mid + 1;
+          else hi = mid;
+        }
+        if (s.kind == LineKind::kStart || number_at(lo) == s.number) return false;
+        continue;
+      }
+      if (number_at(i) == s.number) {  // the line it waits for
+        index.stop[waiting[i]] = stop_offer(line, s);
+        waiting.close(i);
+      }
+    }
+    if (s.kind != LineKind::kStart || index.stop.size() == kNoSlot) continue;
+    const auto slot = static_cast<uint32_t>(index.stop.size());
+    index.stop.push_back(TimeValue{static_cast<uint32_t>(s.number), 0});
+    if (i == waiting.size()) {
+      waiting.push_back(slot);
+    } else {
+      waiting.open(i);
+      waiting[i] = slot;
+    }
+  }
+  for (size_t i = 0; i < waiting.size(); ++i) index.stop[waiting[i]] = TimeValue{};
+  return true;
 }
 
 // The most lines qfgets can hand over from the rest of the input: one per
@@ -104,25 +243,23 @@ void sort_nearly_sorted(std::vector<uint64_t>& v) {
   }
 }
 
-// Reads the input twice to its end: first the numbers, to find for each
-// numbered line the later one whose stop time it takes, then those stop
-// times. Every table is sized before it is filled, from a count of the lines
-// or of the slots, so none grows (growing briefly holds a table twice); at
-// its peak the index holds 12 bytes a line, 8 once it is built.
-// Fails when the input cannot go back to `start` for the next reading.
-bool build_index(InStream& in, int64_t start, StopIndex& index) {
-  constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
-  const size_t lines = std::min<size_t>(line_bound(in), kNone);
+// The general index, for any order of numbers: a slot for every numbered
+// line. Reads the input twice more to its end: first the numbers, to find
+// for each numbered line the later one whose stop time it takes, then those
+// stop times. Every table is sized before it is filled, from a count of the
+// lines or of the slots, so none grows (growing briefly holds a table
+// twice); at its peak the index holds 12 bytes a line, 8 once it is built.
+bool index_any_order(InStream& in, int64_t start, StopIndex& index) {
+  const size_t lines = std::min<size_t>(line_bound(in), kNoSlot);
   if (!in.seek(start)) return false;
   std::string tmp;
 
   std::vector<uint64_t> order;  // number << 32 | slot
   order.reserve(lines);
-  size_t end = 0;
   while (qfgets(tmp, kLineLimit, in)) {
-    const int32_t n = lead_number(tmp, end);
+    const int32_t n = read_shape<false>(tstrip(std::string_view(tmp))).number;
     if (n == 0) continue;  // never looked for
-    if (order.size() == kNone) break;
+    if (order.size() == kNoSlot) break;
     order.push_back(static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32 | order.size());
   }
   const size_t slots = order.size();
@@ -130,7 +267,7 @@ bool build_index(InStream& in, int64_t start, StopIndex& index) {
   sort_nearly_sorted(order);
   // Within one number the slots ascend: each line gives its stop time to
   // the one before it.
-  std::vector<uint32_t> gives_to(slots, kNone);
+  std::vector<uint32_t> gives_to(slots, kNoSlot);
   for (size_t i = 0; i + 1 < slots; ++i) {
     if ((order[i + 1] >> 32) == (order[i] >> 32))
       gives_to[static_cast<uint32_t>(order[i + 1])] = static_cast<uint32_t>(order[i]);
@@ -138,13 +275,25 @@ bool build_index(InStream& in, int64_t start, StopIndex& index) {
   std::vector<uint64_t>().swap(order);
   if (!in.seek(start)) return false;
 
-  index.stop.assign(slots, TimeValue{});
+  index.per_start_line = false;
+  for (size_t i = 0; i < slots; ++i) index.stop.push_back(TimeValue{});
   size_t slot = 0;
   while (slot < slots && qfgets(tmp, kLineLimit, in)) {
-    if (lead_number(tmp, end) == 0) continue;
-    if (gives_to[slot] != kNone) index.stop[gives_to[slot]] = stop_offer(tmp, end);
+    const std::string_view line = tstrip(std::string_view(tmp));
+    const LineShape s = read_shape<false>(line);
+    if (s.number == 0) continue;
+    if (gives_to[slot] != kNoSlot) index.stop[gives_to[slot]] = stop_offer(line, s);
     ++slot;
   }
+  return true;
+}
+
+// Builds the index from `start` to the end of the input and goes back there.
+// Fails when the input cannot go back.
+bool build_index(InStream& in, int64_t start, StopIndex& index) {
+  if (index_in_order(in, index)) return in.seek(start);
+  index.stop.release();  // before the general index takes its room
+  if (!in.seek(start) || !index_any_order(in, start, index)) return false;
   return in.seek(start);
 }
 
@@ -269,31 +418,20 @@ int16_t translate_SUB(InStream& in, Output& out) {
 
   std::string lin, tline;
   TimeText t1, t2;
+  size_t numbered = 0, starts = 0;  // slots so far
   while (qfgets(lin, kLineLimit, in)) {
-    tstrip(lin);
-    const int32_t number = atoi(lin);
-    if (number == 0) {
-      makecomment(lin, out);
-      continue;
+    // Trimmed in place only when the codes edit it.
+    std::string_view line = tstrip(std::string_view(lin));
+    const LineShape s = read_shape<true>(line);
+    if (s.number != 0) ++numbered;
+    if (s.kind != LineKind::kStart) {
+      if (s.kind == LineKind::kComment) makecomment(line, out);
+      continue;  // a stop line writes nothing
     }
-    const size_t slot = index.next++;
+    const size_t slot = index.per_start_line ? starts : numbered - 1;
+    ++starts;
 
-    // The time: seconds, directly followed by ".", then hundredths.
-    const std::string_view line = lin;
-    const size_t p = nextnonspc(line, 0);
-    size_t q = p;
-    while (q < line.size() && is_digit(line[q])) ++q;
-    if (q == line.size() || line[q] != '.') {
-      makecomment(lin, out);
-      continue;
-    }
-    TimeValue begin;
-    begin.sec = static_cast<uint32_t>(atol(line.substr(p)));
-    begin.usec = hundredths_to_usec(atol(line.substr(q + 1)));
-    const size_t text = nextnonspc(line, q);
-    if (text == line.size()) continue;  // a stop line
-
-    const size_t bs = line.find('\\', text);
+    const size_t bs = line.find('\\', s.text);
     if (bs != std::string_view::npos) {
       // Codes converted later never bring a "sync" or "set" that this
       // first look would not find.
@@ -303,22 +441,25 @@ int16_t translate_SUB(InStream& in, Output& out) {
         continue;
       }
       if (strpos("set", after, true) >= 0) {
-        shift_note(tline, begin, line, bs);
+        shift_note(tline, s.begin, line, bs);
         out.put(tline);
         continue;
       }
-      if (convert_codes(lin, text, bs)) {
-        makecomment(lin, out);
+      tstrip(lin);
+      const bool comment = convert_codes(lin, s.text, bs);
+      line = lin;
+      if (comment) {
+        makecomment(line, out);
         continue;
       }
     }
 
     const TimeValue stop = getstop(index, slot);
-    tline.assign(timetostr(begin, t1, 100));
+    tline.assign(timetostr(s.begin, t1, 100));
     tline.push_back(' ');
     tline.append(timetostr(stop, t2, 100));
     tline.append(" D ");
-    tline.append(std::string_view(lin).substr(text));
+    tline.append(line.substr(s.text));
     tline.push_back('\n');
     out.put(tline);
   }

@@ -26,12 +26,23 @@ struct SubCase {
   std::string expected;
 };
 
+// Lines whose look-ahead reaches far back in the list of waiting start
+// lines: the script then takes the general index, which must answer alike.
+std::string far_back_prefix() {
+  std::string s;
+  for (int i = 1; i <= 70; ++i) s += std::to_string(1000000 + i) + " 1.00 w\n";
+  return s + "1000001 2.00\n";
+}
+
 void expect_cases(const std::vector<SubCase>& cases) {
+  const std::string prefix = far_back_prefix();
+  const std::string prefix_out = run_reader(translate_SUB, prefix).file;
   for (const auto& c : cases) {
     const auto r = run_reader(translate_SUB, c.input);
     EXPECT_EQ(r.file, c.expected) << c.name;
     EXPECT_EQ(r.console, "") << c.name;
     EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(run_reader(translate_SUB, prefix + c.input).file, prefix_out + c.expected) << c.name << ", far back";
   }
 }
 
@@ -181,6 +192,65 @@ TEST(SubSonic, ManyStartLinesWithoutStopLines) {
   input += "20000 2.00\n";
   expected.replace(expected.size() - 15, 10, "0:00:02.00");
   EXPECT_EQ(run_reader(translate_SUB, input).file, expected);
+}
+
+// Scripts of start and stop lines in every order the index treats apart:
+// numbers upwards with stop lines 1 to 200 lines behind (the near window
+// and past it), downwards, repeated, and missing stop lines with a few far
+// behind. Each is checked against the look-ahead done literally.
+TEST(SubSonic, LookAheadInAnyOrder) {
+  struct Line {
+    int number;
+    int sec, hund;
+    bool start;
+  };
+  const auto check = [](const std::vector<Line>& lines, const char* name) {
+    std::string input, expected;
+    TimeText a, b;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const Line& l = lines[i];
+      input += std::to_string(l.number) + " " + std::to_string(l.sec) + "." + std::to_string(l.hund);
+      input += l.start ? " t" + std::to_string(i) + "\n" : "\n";
+      if (!l.start) continue;
+      TimeValue stop;
+      for (size_t j = i + 1; j < lines.size(); ++j) {
+        if (lines[j].number == l.number) {
+          stop = {static_cast<uint32_t>(lines[j].sec), static_cast<uint32_t>(lines[j].hund) * 10000};
+          break;
+        }
+      }
+      const TimeValue start{static_cast<uint32_t>(l.sec), static_cast<uint32_t>(l.hund) * 10000};
+      expected += std::string(timetostr(start, a, 100)) + " " + std::string(timetostr(stop, b, 100)) + " D t" +
+                  std::to_string(i) + "\n";
+    }
+    EXPECT_EQ(run_reader(translate_SUB, input).file, expected) << name;
+  };
+  std::mt19937 gen(2026);
+  const auto time = [&] { return static_cast<int>(gen() % 5000); };
+  for (const int behind : {1, 2, 63, 64, 65, 66, 200}) {
+    std::vector<Line> lines;
+    for (int i = 1; i <= 400; ++i) {
+      lines.push_back({i, time(), time() % 100, true});
+      if (i > behind) lines.push_back({i - behind, time(), time() % 100, false});
+    }
+    check(lines, ("stop lines behind by " + std::to_string(behind)).c_str());
+  }
+  std::vector<Line> down, repeated, missing, mixed;
+  for (int i = 300; i >= 1; --i) down.push_back({i, time(), 0, gen() % 4 != 0});
+  for (int i = 1; i <= 150; ++i) down.push_back({i, time(), 9, false});
+  for (int i = 0; i < 800; ++i) repeated.push_back({1 + static_cast<int>(gen() % 7), time(), 5, gen() % 3 != 0});
+  for (int i = 1; i <= 800; ++i) {
+    missing.push_back({i, time(), 1, true});
+    if (i % 97 == 0) missing.push_back({i - 90 + static_cast<int>(gen() % 180), time(), 2, false});
+  }
+  for (int i = 0; i < 800; ++i) {
+    const int n = static_cast<int>(gen() % 300) - 20;
+    mixed.push_back({n == 0 ? 1 : n, time(), 3, gen() % 2 == 0});  // 0 makes a comment line
+  }
+  check(down, "start lines downwards, stop lines upwards");
+  check(repeated, "few numbers, repeated");
+  check(missing, "stop lines missing, a few far behind");
+  check(mixed, "any numbers");
 }
 
 TEST(SubSonic, RewindsAFileLargerThanItsBuffer) {
