@@ -7,12 +7,15 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <span>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "driver/formats.h"
 #include "driver/writer.h"
@@ -72,24 +75,29 @@ const LineCode* find_kind(std::string_view keyword) {
   return nullptr;
 }
 
-// The first comma or byte below '!' (white space among them) in [p, end),
-// or end. Fields are short and mostly free of white space, so eight bytes
-// are tested at once where the byte order lets the lowest flag mark the
-// first such byte (a borrow only runs towards later bytes).
-const char* next_stop(const char* p, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t ones = 0x0101010101010101u, highs = ones * 0x80;
-    while (end - p >= 8) {
-      uint64_t x;
-      std::memcpy(&x, p, sizeof x);
-      const uint64_t y = x ^ (ones * ',');
-      const uint64_t hit = (((x - ones * '!') & ~x) | ((y - ones) & ~y)) & highs;
-      if (hit != 0) return p + std::countr_zero(hit) / 8;
-      p += 8;
-    }
+// Bit k of `commas` is set when byte k of the n (at most 16) at p is a
+// comma, of `low` when it is below '!': white space is, and so are the
+// control bytes, which the caller tells apart. A field is a few bytes long,
+// so sixteen bytes at once hold the ends of two fields or more.
+struct StopMask {
+  uint32_t commas, low;
+};
+
+StopMask stop_mask(const char* p, size_t n) {
+#if defined(__SSE2__)
+  if (n == 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i blank = _mm_set1_epi8(' ');
+    return {static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')))),
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, blank), blank)))};
   }
-  while (p != end && *p != ',' && static_cast<unsigned char>(*p) > ' ') ++p;
-  return p;
+#endif
+  StopMask m{0, 0};
+  for (size_t k = 0; k < n; ++k) {
+    m.commas |= uint32_t{p[k] == ','} << k;
+    m.low |= uint32_t{static_cast<unsigned char>(p[k]) <= ' '} << k;
+  }
+  return m;
 }
 
 // Splits the text after the colon at `colon` into the fields 1 to n-1 of
@@ -99,23 +107,27 @@ const char* next_stop(const char* p, const char* end) {
 // comment line; only fields that hold white space and are read later are
 // compacted, and most hold none.
 bool split_fields(std::string& lin, size_t colon, const LineCode& lc, Fields& f) {
-  f[0] = std::string_view(lin).substr(0, colon);
-  const char* const end = lin.data() + lin.size();
-  const char* p = lin.data() + colon + 1;
+  const std::string_view line(lin);
+  f[0] = line.substr(0, colon);
+  const size_t last = static_cast<size_t>(lc.fields) - 1;
+  size_t i = 1;               // the field being scanned
+  size_t begin = colon + 1;   // where it begins
   uint32_t blank_fields = 0;  // bit k set: field k holds white space
-  for (int32_t i = 2; i < lc.fields; ++i) {
-    const char* const b = p;
-    for (;;) {
-      p = next_stop(p, end);
-      if (p == end) return false;
-      if (*p == ',') break;
-      if (is_space(*p)) blank_fields |= uint32_t{1} << (i - 1);
-      ++p;
+  for (size_t pos = begin; i < last; pos += 16) {
+    if (pos >= line.size()) return false;
+    const StopMask m = stop_mask(line.data() + pos, std::min<size_t>(16, line.size() - pos));
+    for (uint32_t stops = m.commas | m.low; stops != 0; stops &= stops - 1) {
+      const size_t k = static_cast<size_t>(std::countr_zero(stops));
+      if ((m.commas >> k & 1) != 0) {
+        f[i] = std::string_view(line.data() + begin, pos + k - begin);
+        begin = pos + k + 1;
+        if (++i == last) break;
+      } else if (is_space(line[pos + k])) {
+        blank_fields |= uint32_t{1} << i;
+      }
     }
-    f[static_cast<size_t>(i) - 1] = std::string_view(b, static_cast<size_t>(p - b));
-    ++p;
   }
-  f[static_cast<size_t>(lc.fields) - 1] = std::string_view(p, static_cast<size_t>(end - p));
+  f[last] = line.substr(begin);
   blank_fields &= lc.read;
   for (size_t k = 0; blank_fields != 0; ++k, blank_fields >>= 1) {
     if ((blank_fields & 1) == 0) continue;

@@ -202,12 +202,12 @@ TEST(SubStationAlpha, EventEdgesBeyondTheUsualRange) {
   });
 }
 
-// The field scan tests eight bytes at a time: commas, white space and the
-// bytes that look like them to a word-wide test (control bytes, bytes from
+// The field scan tests sixteen bytes at a time: commas, white space and the
+// bytes that look like them to a block-wide test (control bytes, bytes from
 // 0x80 on) must be told apart at every offset and near the line's end.
 TEST(SubStationAlpha, FieldsSplitAtEveryOffset) {
   const std::string bytes = std::string("a \x01\xa1\t\xff\x80!\x0b-", 10);
-  for (size_t shift = 0; shift < 9; ++shift) {
+  for (size_t shift = 0; shift < 17; ++shift) {
     const std::string head = "Dialogue: " + std::string(shift, 'M') + ",0:00:01.00,0:00:02.00,";
     for (size_t len = 0; len <= 2 * bytes.size(); ++len) {
       std::string style;
