@@ -41,7 +41,8 @@ char command_of(std::string_view lin) { return lin.size() >= 2 ? lin[1] : kNone;
 // "/d 12 50": the seconds are the first word after "/d" (it may follow the
 // "d" directly), the hundredths are read from the white space that ends that
 // word. A line that ends with its first word ("/d 12") has hundredths 0.
-// Each number is scanned from its first byte after the white space.
+// Each number is scanned from its first byte, past the white space before
+// it, where a plain run of digits is read in one step.
 Mark read_mark(std::string_view lin) {
   Mark m;
   const NumberScan sec = scan_number(lin, skip_space(lin, 2));
@@ -52,12 +53,18 @@ Mark read_mark(std::string_view lin) {
   return m;
 }
 
+// A mark as text, written once: the mark that closes an event starts the next.
+struct MarkText {
+  char text[kClockText];
+  size_t size = 0;
+};
+
 // "H:MM:SS.FF" from whole seconds; signed fields truncate toward zero (the
 // remainder of the hours gives the same minutes and seconds for either sign)
 // and the hundredths keep every digit they were read with.
-void append_mark(std::string& out, const Mark& m) {
+void format_mark(MarkText& out, const Mark& m) {
   const int32_t in_hour = m.sec % 3600;
-  append_clock(out, m.sec / 3600, in_hour / 60, in_hour % 60, m.hund);
+  out.size = static_cast<size_t>(put_clock(out.text, m.sec / 3600, in_hour / 60, in_hour % 60, m.hund) - out.text);
 }
 
 }  // namespace
@@ -73,12 +80,10 @@ int16_t translate_PAN(InStream& in, Output& out) {
     line = tstrip(std::string_view(lin));
   } while (!is_mark_line(line));
 
-  // Marks as text: a closing mark starts the next event, so each is
-  // formatted once for both.
-  std::string clock_a, clock_b;
-  std::string* mark = &clock_a;
-  std::string* stop = &clock_b;
-  append_mark(*mark, read_mark(line));
+  MarkText clock_a, clock_b;
+  MarkText* mark = &clock_a;
+  MarkText* stop = &clock_b;
+  format_mark(*mark, read_mark(line));
   char previous = kMark;
   while (qfgets(lin, kLineLimit, in)) {
     line = tstrip(std::string_view(lin));
@@ -90,21 +95,20 @@ int16_t translate_PAN(InStream& in, Output& out) {
       continue;
     }
     if (is_mark_line(line) && previous != kContinue) {
-      stop->clear();
-      append_mark(*stop, read_mark(line));
+      format_mark(*stop, read_mark(line));
       tmp.push_back('\n');
-      const size_t head = mark->size() + stop->size() + 4;  // "mark stop D "
+      const size_t head = mark->size + stop->size + 4;  // "mark stop D "
       if (head <= kRoom) {
         char* p = tmp.data() + (kRoom - head);
-        p = std::copy(mark->begin(), mark->end(), p);
+        p = std::copy_n(mark->text, mark->size, p);
         *p++ = ' ';
-        p = std::copy(stop->begin(), stop->end(), p);
+        p = std::copy_n(stop->text, stop->size, p);
         std::copy_n(" D ", 3, p);
         out.put(std::string_view(tmp).substr(kRoom - head));
       } else {
-        tline.assign(*mark);
+        tline.assign(mark->text, mark->size);
         tline.push_back(' ');
-        tline += *stop;
+        tline.append(stop->text, stop->size);
         tline += " D "sv;
         out.put(tline);
         out.put(std::string_view(tmp).substr(kRoom));

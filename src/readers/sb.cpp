@@ -2,6 +2,7 @@
 // alone. Lines 1-4 are unused, lines 5-10 hold start and stop hours, minutes
 // and seconds, lines 11-15 five text lines. Each record becomes one event
 // line; the times are written back as read, with hundredths "00".
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -22,12 +23,11 @@ constexpr int kTimeLines = 6;  // start h, m, s, stop h, m, s
 constexpr int kTextLines = 5;
 
 // "H:MM:SS.00", each field as read: no carrying, no range check.
-void append_time(std::string& out, const int32_t* hms) { append_clock(out, hms[0], hms[1], hms[2], 0); }
+char* put_time(char* dst, const int32_t* hms) { return put_clock(dst, hms[0], hms[1], hms[2], 0); }
 
 }  // namespace
 
 int16_t translate_SB(InStream& in, Output& out) {
-  using namespace std::literals;
   std::string lin, tline;
   std::array<int32_t, kTimeLines> times{};
 
@@ -44,11 +44,12 @@ int16_t translate_SB(InStream& in, Output& out) {
     // arrive. A blank joins each non-empty text line to the one before it,
     // even when that one is empty. A record cut short still gives its event,
     // with the missing lines empty.
-    tline.clear();
-    append_time(tline, &times[0]);
-    tline.push_back(' ');
-    append_time(tline, &times[3]);
-    tline += " D "sv;
+    char head[2 * kClockText + 4];  // two clocks, a blank and " D "
+    char* p = put_time(head, &times[0]);
+    *p++ = ' ';
+    p = put_time(p, &times[3]);
+    p = std::copy_n(" D ", 3, p);
+    tline.assign(head, p);
     bool ended = false;
     for (int i = 0; i < kTextLines; ++i) {
       if (!qfgets(lin, kLineLimit, in)) {
