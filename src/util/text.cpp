@@ -52,6 +52,36 @@ int stricmp(std::string_view a, std::string_view b) {
 
 namespace {
 
+// Upper-case ASCII letters of the word made lower case.
+uint64_t lower8(uint64_t w) {
+  const uint64_t upper = detail::bytes_below(w, 'Z' + 1) & ~detail::bytes_below(w, 'A');
+  return w | upper >> 2;  // the high bit moved to 0x20
+}
+
+uint64_t load4(const char* p) {
+  uint32_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;  // the byte order is the same for both texts
+}
+
+}  // namespace
+
+bool detail::same_caseblind(const char* a, const char* b, size_t n) {
+  // Words of eight (or four) bytes, the last one overlapping the one before.
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (lower8(load8(a + i)) != lower8(load8(b + i))) return false;
+    return lower8(load8(a + n - 8)) == lower8(load8(b + n - 8));
+  }
+  if (n >= 4)
+    return lower8(load4(a)) == lower8(load4(b)) && lower8(load4(a + n - 4)) == lower8(load4(b + n - 4));
+  for (size_t i = 0; i < n; ++i)
+    if (to_lower(a[i]) != to_lower(b[i])) return false;
+  return true;
+}
+
+namespace {
+
 // Digits after the eighteenth: goes on from `v`, the value so far negated
 // (the int64 minimum is reachable that way), checking the limit.
 int64_t long_run(std::string_view text, size_t& i, int64_t v, bool negative) {
@@ -96,22 +126,18 @@ NumberScan detail::scan_number_general(std::string_view text, size_t pos) {
 
 namespace {
 
-// "00" to "99", two bytes a pair.
-constexpr char kPairs[201] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+using detail::kDigitPairs;
 
 // The digits of m, ending just before `end`; returns their first byte.
 char* digits_before(char* end, uint64_t m) {
   while (m >= 100) {
     end -= 2;
-    std::memcpy(end, kPairs + 2 * (m % 100), 2);
+    std::memcpy(end, kDigitPairs + 2 * (m % 100), 2);
     m /= 100;
   }
   if (m >= 10) {
     end -= 2;
-    std::memcpy(end, kPairs + 2 * m, 2);
+    std::memcpy(end, kDigitPairs + 2 * m, 2);
   } else {
     *--end = static_cast<char>('0' + m);
   }

@@ -54,6 +54,24 @@ constexpr uint32_t digits8(uint64_t d) {
   return static_cast<uint32_t>(d);
 }
 
+// "00" to "99", two bytes a pair.
+inline constexpr char kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Byte values up to 99 formed from the digit in each byte and the one after
+// it (in the low bytes of pairs starting at an even or odd index alike):
+// byte i of the result is ten times digit i plus digit i + 1.
+constexpr uint64_t digit_pairs(uint64_t w) {
+  const uint64_t d = w & (0x0F * kOnes);
+  return d * 10 + (d >> 8);
+}
+
+// Whether the two texts, of one length, hold the same bytes once ASCII
+// letters are lower case.
+bool same_caseblind(const char* a, const char* b, size_t n);
+
 // The general routines behind the inline fast paths; call the public names.
 std::string& tstrip_general(std::string& text);
 std::string_view tstrip_general(std::string_view text);
@@ -118,7 +136,9 @@ int32_t strpos(std::string_view pattern, std::string_view text, bool caseblind);
 
 // Case-blind comparison of ASCII letters: <0, 0 or >0 like the C routine.
 int stricmp(std::string_view a, std::string_view b);
-inline bool iequals(std::string_view a, std::string_view b) { return a.size() == b.size() && stricmp(a, b) == 0; }
+inline bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && detail::same_caseblind(a.data(), b.data(), a.size());
+}
 
 // Decimal conversion as the C library does it (leading white space, an
 // optional sign, digits up to the first other byte; 0 without digits), but

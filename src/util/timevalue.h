@@ -37,8 +37,7 @@ char* put_clock_general(char* dst, int64_t hours, int64_t minutes, int64_t secon
 
 // Two digits of a value below 100.
 inline char* put2(char* p, uint32_t v) {
-  p[0] = static_cast<char>('0' + v / 10);
-  p[1] = static_cast<char>('0' + v % 10);
+  std::memcpy(p, kDigitPairs + 2 * v, 2);
   return p + 2;
 }
 
@@ -69,9 +68,10 @@ inline int strtotime(std::string_view text, TimeValue& time, int64_t resolution)
     const uint64_t b = detail::load8(text.data() + 2);  // bytes 2-9
     if (detail::nondigits(a) == 0x8000008000008000u && (detail::nondigits(b) >> 48) == 0 &&
         (text.size() == 10 || !is_digit(text[10]))) {
-      const auto at = [](uint64_t w, int i) { return static_cast<uint32_t>((w >> (8 * i)) & 0x0F); };
-      time.sec = at(a, 0) * 3600u + (at(a, 2) * 10 + at(a, 3)) * 60u + at(a, 5) * 10 + at(a, 6);
-      time.usec = (at(b, 6) * 10 + at(b, 7)) * 10000u;
+      const uint64_t pa = detail::digit_pairs(a), pb = detail::digit_pairs(b);
+      const auto at = [](uint64_t w, int i) { return static_cast<uint32_t>((w >> (8 * i)) & 0xFF); };
+      time.sec = (at(a, 0) & 0x0F) * 3600u + at(pa, 2) * 60u + at(pa, 5);
+      time.usec = at(pb, 6) * 10000u;
       return 0;
     }
   }

@@ -155,6 +155,28 @@ TEST(Stricmp, IgnoresAsciiCaseOnly) {
   EXPECT_NE(stricmp("\xe4", "\xc4"), 0);  // bytes above 127 are not letters
 }
 
+TEST(Iequals, WordsOfEveryLengthAndTheLettersEdges) {
+  // Lengths below four, four to seven and eight and more are compared in
+  // different steps; a difference may sit in any byte, overlapped or not.
+  const std::string upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const std::string lower = "abcdefghijklmnopqrstuvwxyz";
+  for (size_t n = 0; n <= upper.size(); ++n) {
+    const std::string a = upper.substr(0, n), b = lower.substr(0, n);
+    EXPECT_TRUE(iequals(a, b)) << a;
+    for (size_t k = 0; k < n; ++k) {
+      std::string c = b;
+      c[k] = '-';
+      EXPECT_FALSE(iequals(a, c)) << a << " " << c;
+    }
+  }
+  // Neighbours of the letters are no letters: '@' / '`' and '[' / '{'.
+  EXPECT_FALSE(iequals("@", "`"));
+  EXPECT_FALSE(iequals("[[[[[[[[", "{{{{{{{{"));
+  EXPECT_FALSE(iequals("\xc4", "\xe4"));
+  EXPECT_TRUE(iequals("*Default", "*DEFAULT"));
+  EXPECT_FALSE(iequals("Default", "Defaults"));
+}
+
 TEST(Numbers, ConvertLikeTheCLibraryButSaturate) {
   struct Case {
     std::string_view text;
