@@ -2,7 +2,9 @@
 //   start,stop,"text"
 // with both times counted in tenths of a second. Each timed line becomes one
 // event line at once; other lines become comments, empty lines vanish.
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "driver/formats.h"
 #include "driver/writer.h"
@@ -15,7 +17,7 @@ namespace quorvex {
 int16_t translate_PJS(InStream& in, Output& out) {
   std::string lin, tline;
   while (qfgets(lin, kLineLimit, in)) {
-    // The line is trimmed as a view, and its text marked in place in `lin`.
+    // The line is trimmed as a view; its text is marked in place in `lin`.
     const std::string_view line = tstrip(std::string_view(lin));
     if (line.empty()) continue;
     if (!is_digit(line[0])) {
@@ -44,20 +46,26 @@ int16_t translate_PJS(InStream& in, Output& out) {
     const size_t end = at + (close == open ? line.size() : close);
     // Blanks before the closing quote would vanish in the output: mark them.
     for (size_t k = end; k > begin && is_space(lin[k - 1]); --k) lin[k - 1] = '~';
-    // The line end takes the place of the closing quote (or of what the
-    // trimming cut), so that the text goes out with it in one piece.
-    if (end == lin.size()) lin.push_back('\n');
-    else lin[end] = '\n';
-    const std::string_view text = std::string_view(lin).substr(begin, end + 1 - begin);
+    const std::string_view text = std::string_view(lin).substr(begin, end - begin);
 
-    tline.clear();
-    append_tenths(tline, saturate32(start.value));
-    tline.push_back(' ');
-    append_tenths(tline, stop);
-    if (is_alpha(text[0]) || text[0] == '[') tline += " D ";
-    else tline.push_back(' ');
-    tline += text;
-    out.put(tline);
+    // The event line is written straight into the buffer, which only grows:
+    // once the longest line has been seen, a line allocates nothing. Room:
+    // two clocks, a blank, " D ", the text and the line end.
+    const size_t need = 2 * kClockText + 5 + text.size();
+    if (tline.size() < need) tline.resize(need);
+    char* const t = tline.data();
+    char* p = put_tenths(t, saturate32(start.value));
+    *p++ = ' ';
+    p = put_tenths(p, stop);
+    *p++ = ' ';
+    if (!text.empty() && (is_alpha(text[0]) || text[0] == '[')) {
+      *p++ = 'D';
+      *p++ = ' ';
+    }
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+    *p++ = '\n';
+    out.put(std::string_view(t, static_cast<size_t>(p - t)));
   }
   return 0;
 }

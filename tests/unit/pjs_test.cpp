@@ -48,6 +48,14 @@ TEST(TimedPair, LinesConvertOneByOne) {
   }
 }
 
+// The line buffer grows for a long text and is reused for shorter ones.
+TEST(TimedPair, TextsOfEveryLength) {
+  const std::string text(16000, 'x');
+  const auto r = run_reader(translate_PJS, "1,2,\"a\"\n3,4,\"" + text + "\"\n5,-99999999999,\"b\"\n");
+  EXPECT_EQ(r.file, "0:00:00.10 0:00:00.20 D a\n0:00:00.30 0:00:00.40 D " + text +
+                        "\n0:00:00.50 -59652:-19:-24.-80 D b\n");
+}
+
 TEST(TimedPair, EchoesEveryLine) {
   const auto r = run_reader(translate_PJS, "# c\n1,2,\"a\"\n", true);
   EXPECT_EQ(r.console, r.file);
