@@ -173,25 +173,21 @@ struct LineCursor {
   char* at;
   void put(std::string_view s) { at = std::copy(s.begin(), s.end(), at); }
   void put(char c) { *at++ = c; }
-  // "HL", "HR" or "VB" and the value, formatted in `scratch` first.
-  void put_part(std::string_view tag, int64_t value, std::string& scratch) {
-    scratch.clear();
-    append_dec(scratch, value);
+  // "HL", "HR" or "VB" and the value.
+  void put_part(std::string_view tag, int64_t value) {
     put(tag);
-    put(scratch);
+    at = put_dec(at, value);
   }
 };
 
 // Room for everything of an event line but its texts: two times, nine
-// blanks, brackets, braces and the line feed, and three margin parts of two
-// letters and at most 20 characters of int64 each.
-constexpr size_t kEventFrame = 2 * sizeof(TimeText::data) + 9 + 3 * (2 + 20);
+// blanks, brackets, braces and the line feed, and three margin parts.
+constexpr size_t kEventFrame = 2 * sizeof(TimeText::data) + 9 + 3 * (2 + kDecText);
 
 // Builds the event line for fields 2 to 9 of a timed line that ends at
-// `line_end`, behind `label`, in `tline` (`scratch` holds margin values);
-// returns the finished line.
+// `line_end`, behind `label`, in `tline`; returns the finished line.
 std::string_view decode_ssaline(std::span<const std::string_view, 8> f, const char* line_end, std::string_view label,
-                                std::string& tline, std::string& scratch) {
+                                std::string& tline) {
   const std::string_view start = f[0], stop = f[1], style = f[2], braced = f[3];
 
   const int64_t res = resolution_of(start);
@@ -225,9 +221,9 @@ std::string_view decode_ssaline(std::span<const std::string_view, 8> f, const ch
     w.put(']');
   }
   // A margin of 0 means "as the style says": no part at all.
-  if (const int32_t m = field_number(f[4], line_end); m != 0) w.put_part("HL", left_percent(m), scratch);
-  if (const int32_t m = field_number(f[5], line_end); m != 0) w.put_part("HR", right_percent(m), scratch);
-  if (const int32_t m = field_number(f[6], line_end); m != 0) w.put_part("VB", m, scratch);
+  if (const int32_t m = field_number(f[4], line_end); m != 0) w.put_part("HL", left_percent(m));
+  if (const int32_t m = field_number(f[5], line_end); m != 0) w.put_part("HR", right_percent(m));
+  if (const int32_t m = field_number(f[6], line_end); m != 0) w.put_part("VB", m);
 
   w.put(' ');
   w.put('{');
@@ -325,7 +321,7 @@ int16_t translate_SSA(InStream& in, Output& out) {
       case 8:
       case 9:
         out.put(decode_ssaline(std::span<const std::string_view, 8>(f.data() + 2, 8), lin.data() + lin.size(),
-                               event_label[lc->code - 4], tline, tmp));
+                               event_label[lc->code - 4], tline));
         break;
       default:  // "!" lines, and any kind without a conversion of its own
         comment_line(lin, tline, out);
