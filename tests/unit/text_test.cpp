@@ -127,6 +127,11 @@ TEST(SkipWord, EightByteStepsAndControlBytes) {
       {"xyz", 0, 3, 3},                     // no step at all
       {"abcdefghijklmnop", 0, 16, 16},      // no white space
       {"   abcdefgh", 1, 1, 3},             // starting on white space
+      {"ab c", 0, 2, 3},                    // one blank, then the last byte
+      {"ab ", 0, 2, 3},                     // one blank at the end
+      {"ab  c", 0, 2, 4},
+      {"abc", 3, 3, 3},                     // from the end
+      {"abc", 7, 7, 7},                     // from beyond it
   };
   for (const auto& c : cases) {
     EXPECT_EQ(skip_word(c.text, c.pos), c.word_end) << testing::PrintToString(std::string(c.text));
