@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <span>
@@ -171,7 +172,21 @@ void append_part(std::string& line, std::string_view tag, int64_t value) {
 // line beforehand: one size check per line instead of one per piece.
 struct LineCursor {
   char* at;
-  void put(std::string_view s) { at = std::copy(s.begin(), s.end(), at); }
+  // Most pieces (times, style names, margins) are 4 to 16 bytes: two
+  // fixed-size copies that may overlap are cheaper than a call.
+  void put(std::string_view s) {
+    const size_t n = s.size();
+    if (n >= 8 && n <= 16) {
+      std::memcpy(at, s.data(), 8);
+      std::memcpy(at + n - 8, s.data() + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+      std::memcpy(at, s.data(), 4);
+      std::memcpy(at + n - 4, s.data() + n - 4, 4);
+    } else {
+      std::copy(s.begin(), s.end(), at);
+    }
+    at += n;
+  }
   void put(char c) { *at++ = c; }
   // "HL", "HR" or "VB" and the value.
   void put_part(std::string_view tag, int64_t value) {
