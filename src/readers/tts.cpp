@@ -48,6 +48,17 @@ size_t time_end(std::string_view field, size_t b) {
   return i;
 }
 
+// Copies the n bytes at `src`, of which `readable` may be read, to `dst`,
+// which has room for at least as many. A piece of at most `Block` bytes
+// moves as one fixed block when there is room for it, which is cheaper than
+// the library's cases for small lengths; the excess is overwritten by the
+// pieces that follow, or lies past the line's end.
+template <size_t Block>
+void copy_piece(char* dst, const char* src, size_t readable, size_t n) {
+  if (n <= Block && readable >= Block) std::memcpy(dst, src, Block);
+  else std::memcpy(dst, src, n);
+}
+
 // An output line, built or held back. Its bytes sit at the front of a buffer
 // that never shrinks, so that a line allocates only when it is the longest
 // so far, and the string's own bookkeeping stays out of the byte copies.
@@ -139,7 +150,7 @@ int16_t translate_TTS(InStream& in, Output& out) {
           held->replace(b, time_end(field, b) - b, timetostr(start, tmp, kRes));
         }
 
-        std::memcpy(t, s.data(), c2);
+        copy_piece<32>(t, s.data(), s.size(), c2);
         t[c1] = ' ';
         t[c2] = ' ';
         t[c2 + 1] = '{';
@@ -148,7 +159,7 @@ int16_t translate_TTS(InStream& in, Output& out) {
         if (fmt == 0) {
           const size_t word = skip_space(s, rest);
           rest = skip_word(s, word);
-          std::memcpy(t + n, s.data() + word, rest - word);
+          copy_piece<8>(t + n, s.data() + word, s.size() - word, rest - word);
           n += rest - word;
           t[n++] = '}';
         } else {

@@ -60,6 +60,12 @@ TEST(Tts, TextPart) {
       {"word alone", 0, "0:00:01.00,0:00:02.00,Word\n", "0:00:01.00 0:00:02.00 {Word}\n"},
       {"nothing after the second comma", 0, "0:00:01.00,0:00:02.00,\n", "0:00:01.00 0:00:02.00 {}\n"},
       {"nothing after the second comma, old", 1, "0:00:01.00,0:00:02.00,\n", "0:00:01.00 0:00:02.00 {} \n"},
+      // Lines and words right at and past the lengths copied in one block.
+      {"pieces at the block widths", 0,
+       "0:00:01.00,0:00:02.00,Abcdefgh x\n0:00:03.00,0:00:04.00,Abcdefghi\n0:00:05.00,0:00:06.00,Abcdefgh\n"
+       "0:00:07.00,0:00:08.00,  Abcdefgh  x y z\n",
+       "0:00:01.00 0:00:02.00 {Abcdefgh} x\n0:00:03.00 0:00:04.00 {Abcdefghi}\n0:00:05.00 0:00:06.00 {Abcdefgh}\n"
+       "0:00:07.00 0:00:08.00 {Abcdefgh}  x y z\n"},
       {"times copied as typed", 0, "1:2:3.4,  1:02:04.00 ,X y\n", "1:2:3.4   1:02:04.00  {X} y\n"},
       {"high bytes are comments", 0, "\xC3\xA9t\xC3\xA9\n", "# \xC3\xA9t\xC3\xA9\n"},
   });
