@@ -214,7 +214,9 @@ std::string_view decode_ssaline(std::span<const std::string_view, 8> f, const ch
   // of the text; a line without it keeps all it has.
   std::string_view text = f[7];
   if (res == 100) {
-    if (const size_t comma = text.find(','); comma != std::string_view::npos) text.remove_prefix(comma + 1);
+    // The effect is mostly empty: its comma comes first.
+    const size_t comma = !text.empty() && text.front() == ',' ? 0 : text.find(',');
+    if (comma != std::string_view::npos) text.remove_prefix(comma + 1);
   }
 
   // tline only grows: its size is room, not the line's length.
