@@ -35,6 +35,61 @@ uint32_t hundredths_to_usec(int32_t hundredths) {
 
 // --- Reading a line -------------------------------------------------------
 
+// Each reading of the input takes its lines where they lie in the stream's
+// buffer when it can: a line that lies whole in the buffered bytes, ends in
+// LF, CR or CR LF within the line limit and holds no NUL. Any other line (cut
+// by the end of the buffered bytes or by the limit, or holding a NUL) is read
+// by qfgets into `buf`. Either way the line is the one qfgets hands over, its
+// line end aside.
+class LineReader {
+ public:
+  LineReader(InStream& in, std::string& buf) : in_(in), buf_(buf) {}
+
+  bool next(std::string_view& line) {
+    const std::string_view a = in_.available();
+    if (a.empty()) return false;
+    const char* const p = a.data();
+    const char* const e = p + a.size();
+    // Each is looked for again only once passed, so a block costs one scan
+    // for each however many lines it holds.
+    if (!known_ || cr_ < p) cr_ = find(p, e, '\r');
+    if (!known_ || nul_ < p) nul_ = find(p, e, '\0');
+    known_ = true;
+    const char* const limit = p + std::min<size_t>(a.size(), kLineLimit);
+    const char* const stop = std::min({limit, cr_, nul_});
+    if (const void* lf = std::memchr(p, '\n', static_cast<size_t>(stop - p)); lf != nullptr) {
+      line = {p, static_cast<size_t>(static_cast<const char*>(lf) - p)};
+      return take(p, line.size() + 1, e);
+    }
+    if (stop == cr_ && cr_ < limit && cr_ + 1 < e) {
+      line = {p, static_cast<size_t>(cr_ - p)};
+      return take(p, line.size() + (cr_[1] == '\n' ? 2 : 1), e);
+    }
+    known_ = false;  // qfgets may refill the buffer
+    if (!qfgets(buf_, kLineLimit, in_)) return false;
+    line = buf_;
+    return true;
+  }
+
+ private:
+  static const char* find(const char* p, const char* e, char c) {
+    const void* at = std::memchr(p, c, static_cast<size_t>(e - p));
+    return at != nullptr ? static_cast<const char*>(at) : e;
+  }
+  // Passes over n bytes from p; at the block's end the next look refills.
+  bool take(const char* p, size_t n, const char* e) {
+    in_.consume(n);
+    if (p + n == e) known_ = false;
+    return true;
+  }
+
+  InStream& in_;
+  std::string& buf_;
+  bool known_ = false;     // cr_ and nul_ belong to the buffered block
+  const char* cr_ = nullptr;   // the first CR at or after the reading position, or the block's end
+  const char* nul_ = nullptr;  // the same for NUL
+};
+
 // What the main loop reads from a trimmed line, and the look-ahead too: both
 // must agree on which lines are start lines.
 enum class LineKind : uint8_t { kComment, kStop, kStart };
@@ -167,8 +222,9 @@ bool index_in_order(InStream& in, StopIndex& index) {
   BlockTable<uint32_t> waiting;  // slots, their numbers ascending
   const auto number_at = [&](size_t i) { return static_cast<int32_t>(index.stop[waiting[i]].sec); };
   std::string tmp;
-  while (qfgets(tmp, kLineLimit, in)) {
-    const std::string_view line = tstrip(std::string_view(tmp));
+  LineReader reader(in, tmp);
+  for (std::string_view raw; reader.next(raw);) {
+    const std::string_view line = tstrip(raw);
     const LineShape s = read_shape<false>(line);
     if (s.number == 0) continue;  // never looked for
     // Where the number stands among the waiting: before entry i.
@@ -256,8 +312,9 @@ bool index_any_order(InStream& in, int64_t start, StopIndex& index) {
 
   std::vector<uint64_t> order;  // number << 32 | slot
   order.reserve(lines);
-  while (qfgets(tmp, kLineLimit, in)) {
-    const int32_t n = read_shape<false>(tstrip(std::string_view(tmp))).number;
+  LineReader numbers(in, tmp);
+  for (std::string_view raw; numbers.next(raw);) {
+    const int32_t n = read_shape<false>(tstrip(raw)).number;
     if (n == 0) continue;  // never looked for
     if (order.size() == kNoSlot) break;
     order.push_back(static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32 | order.size());
@@ -278,8 +335,9 @@ bool index_any_order(InStream& in, int64_t start, StopIndex& index) {
   index.per_start_line = false;
   for (size_t i = 0; i < slots; ++i) index.stop.push_back(TimeValue{});
   size_t slot = 0;
-  while (slot < slots && qfgets(tmp, kLineLimit, in)) {
-    const std::string_view line = tstrip(std::string_view(tmp));
+  LineReader offers(in, tmp);
+  for (std::string_view raw; slot < slots && offers.next(raw);) {
+    const std::string_view line = tstrip(raw);
     const LineShape s = read_shape<false>(line);
     if (s.number == 0) continue;
     if (gives_to[slot] != kNoSlot) index.stop[gives_to[slot]] = stop_offer(line, s);
@@ -416,12 +474,13 @@ int16_t translate_SUB(InStream& in, Output& out) {
   StopIndex index;
   if (!build_index(in, in.tell(), index)) return 1;
 
-  std::string lin, tline;
+  std::string lin, tmp, tline;
   TimeText t1, t2;
   size_t numbered = 0, starts = 0;  // slots so far
-  while (qfgets(lin, kLineLimit, in)) {
-    // Trimmed in place only when the codes edit it.
-    std::string_view line = tstrip(std::string_view(lin));
+  LineReader reader(in, tmp);
+  for (std::string_view raw; reader.next(raw);) {
+    // Copied into lin only when the codes edit it.
+    std::string_view line = tstrip(raw);
     const LineShape s = read_shape<true>(line);
     if (s.number != 0) ++numbered;
     if (s.kind != LineKind::kStart) {
@@ -445,7 +504,7 @@ int16_t translate_SUB(InStream& in, Output& out) {
         out.put(tline);
         continue;
       }
-      tstrip(lin);
+      lin.assign(line);
       const bool comment = convert_codes(lin, s.text, bs);
       line = lin;
       if (comment) {
@@ -455,10 +514,15 @@ int16_t translate_SUB(InStream& in, Output& out) {
     }
 
     const TimeValue stop = getstop(index, slot);
-    tline.assign(timetostr(s.begin, t1, 100));
-    tline.push_back(' ');
-    tline.append(timetostr(stop, t2, 100));
-    tline.append(" D ");
+    // Both times and " D " put together first: each time text lies within
+    // its TimeText.
+    char head[2 * sizeof(TimeText::data) + 4];
+    const std::string_view begin_text = timetostr(s.begin, t1, 100), stop_text = timetostr(stop, t2, 100);
+    char* h = std::copy(begin_text.begin(), begin_text.end(), head);
+    *h++ = ' ';
+    h = std::copy(stop_text.begin(), stop_text.end(), h);
+    h = std::copy_n(" D ", 3, h);
+    tline.assign(head, static_cast<size_t>(h - head));
     tline.append(line.substr(s.text));
     tline.push_back('\n');
     out.put(tline);

@@ -100,6 +100,16 @@ TEST(SubSonic, LookAhead) {
   });
 }
 
+TEST(SubSonic, LineEnds) {
+  expect_cases({
+      {"CR", "1 1.00 a\r1 2.00\r", "0:00:01.00 0:00:02.00 D a\n"},
+      {"CR LF", "1 1.00 a\r\n1 2.00\r\n", "0:00:01.00 0:00:02.00 D a\n"},
+      {"CR, then CR LF", "1 1.00 a\r\r\n1 2.00", "0:00:01.00 0:00:02.00 D a\n# \n"},
+      {"a NUL ends the text of its line", std::string("1 1.00 a\0 b\n1 2.\0 50\n2 3.00 c\0\r\n2 4.00", 38),
+       "0:00:01.00 0:00:02.00 D a\n0:00:03.00 0:00:04.00 D c\n"},
+  });
+}
+
 TEST(SubSonic, LookAheadSeesLinesInPieces) {
   // A line longer than the limit reaches the look-ahead as pieces; a piece
   // that begins with the number matches.
@@ -279,6 +289,37 @@ TEST(SubSonic, RewindsAFileLargerThanItsBuffer) {
   in.close();
   std::filesystem::remove(path);
   EXPECT_EQ(file.contents(), expected);
+}
+
+TEST(SubSonic, LinesAcrossTheInputBuffer) {
+  // Line ends of every kind, NULs and long lines fall on the edges of the
+  // file's buffered blocks, at every place within a line as the first line
+  // grows: the file converts as the same bytes in memory.
+  std::string body;
+  std::mt19937 gen(7);
+  const char* const ends[] = {"\n", "\r\n", "\r", "\0\n", "\r\r\n"};
+  for (int i = 1; body.size() < 300000; ++i) {
+    const std::string k = std::to_string(i % 50 + 1);
+    body += k + " " + std::to_string(i) + ".25 text " + std::to_string(i) + ends[gen() % 5];
+    body += k + " " + std::to_string(i + 1) + ".5" + ends[gen() % 5];
+    if (i % 500 == 0 && i < 2000) body += std::string(20000, 'y') + "\n";
+  }
+  const auto path = std::filesystem::temp_directory_path() / ("quorvex_sub_" + std::to_string(getpid()) + ".sub");
+  for (int pad = 0; pad < 48; ++pad) {
+    const std::string input = std::string(static_cast<size_t>(pad), 'x') + "\n" + body;
+    std::ofstream(path, std::ios::binary) << input;
+    InStream in = InStream::open_file(path.string());
+    ASSERT_TRUE(in.is_open());
+    Sink file = Sink::memory();
+    Sink console = Sink::memory();
+    Output out(file, console, false);
+    EXPECT_EQ(translate_SUB(in, out), 0);
+    in.close();
+    const std::string from_memory = run_reader(translate_SUB, input).file;
+    EXPECT_GT(from_memory.size(), 100000u);
+    EXPECT_TRUE(file.contents() == from_memory) << "pad " << pad;
+  }
+  std::filesystem::remove(path);
 }
 
 TEST(SubSonic, AnInputThatCannotGoBackFails) {
