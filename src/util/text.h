@@ -157,8 +157,9 @@ struct NumberScan {
 namespace detail {
 NumberScan scan_number_general(std::string_view text, size_t pos);
 }
-// A run of one to seven digits right at `pos` (the usual field), with eight
-// bytes of text to read from, is converted inline without a loop.
+// A run of one to seven digits right at `pos` (the usual field) is converted
+// inline: without a loop when eight bytes of text can be read at once, digit
+// by digit in a text shorter than that.
 inline NumberScan scan_number(std::string_view text, size_t pos = 0) {
   const size_t n = text.size();
   if (n >= 8 && pos < n) {
@@ -171,6 +172,12 @@ inline NumberScan scan_number(std::string_view text, size_t pos = 0) {
       const uint64_t d = (w & (0x0F * detail::kOnes)) << (64 - 8 * k);
       return {detail::digits8(d), pos + static_cast<size_t>(k), true};
     }
+  } else if (pos < n && is_digit(text[pos])) {
+    // Seven digits at most: no overflow.
+    uint32_t v = 0;
+    size_t i = pos;
+    for (; i < n && is_digit(text[i]); ++i) v = v * 10 + static_cast<uint32_t>(text[i] - '0');
+    return {v, i, true};
   }
   return detail::scan_number_general(text, pos);
 }

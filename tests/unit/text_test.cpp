@@ -231,6 +231,14 @@ TEST(Numbers, ConvertLikeTheCLibraryButSaturate) {
       {"abcdefgh", 8, 0, 8, false},           // at the end
       {"abcdefgh12", 20, 0, 20, false},       // beyond it
       {"12:34:56.78", 3, 34, 5, true},
+      // Texts shorter than a word, digit by digit.
+      {"7", 0, 7, 1, true},
+      {"12\n", 0, 12, 2, true},
+      {"/1234567", 1, 1234567, 8, true},
+      {"x99", 1, 99, 3, true},
+      {"x99", 3, 0, 3, false},
+      {"x-99", 1, -99, 4, true},
+      {"12", 5, 0, 5, false},
       {"1/2\x80\xb0\xff" "999", 0, 1, 1, true},  // bytes above 127 are no digits
       {"    -9223372036854775808", 0, INT64_MIN, 24, true},
       {"9223372036854775807xx", 0, INT64_MAX, 19, true},
