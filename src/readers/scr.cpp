@@ -7,6 +7,7 @@
 // The closing mark writes the subtitle as one event line. Command lines,
 // beginning with "]", are kept as comments in the file only; everything
 // before the first time mark is dropped.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -20,12 +21,14 @@ namespace quorvex {
 
 namespace {
 
-using namespace std::string_view_literals;
-
 constexpr std::string_view kCommandOpen = "\n# MacSubtitler command: ";
 
 // A trimmed line that marks a time: "/" and a digit.
 bool is_time_mark(std::string_view lin) { return lin.size() >= 2 && lin[0] == '/' && is_digit(lin[1]); }
+
+// Blanks put behind a mark line's end: the number scan reads a short mark
+// in one step when it has eight bytes to read from.
+constexpr size_t kScanPad = 8;
 
 int64_t mark_value(std::string_view lin) {
   return saturate32(scan_number(lin, 1).value);
@@ -66,16 +69,24 @@ int16_t translate_SCR(InStream& in, Output& out) {
     }
     if (!is_time_mark(line)) continue;
 
-    const int64_t n = mark_value(line);
+    // The blanks end the digits as the end of the line would.
+    const auto at = static_cast<size_t>(line.data() - lin.data());
+    lin.append(kScanPad, ' ');
+    const int64_t n = mark_value(std::string_view(lin).substr(at));
     if (pending) {
-      tline.clear();
-      append_tenths(tline, mark);
-      tline.push_back(' ');
-      append_tenths(tline, n);
-      tline.append(" D"sv);
-      tline.append(tmp);
-      tline.push_back('\n');
-      out.put(tline);
+      // Written straight into the buffer, which only grows: two clocks,
+      // " D", the text and the line end.
+      const size_t need = 2 * kClockText + 4 + tmp.size();
+      if (tline.size() < need) tline.resize(need);
+      char* const t = tline.data();
+      char* p = put_tenths(t, mark);
+      *p++ = ' ';
+      p = put_tenths(p, n);
+      *p++ = ' ';
+      *p++ = 'D';
+      p = std::copy_n(tmp.data(), tmp.size(), p);
+      *p++ = '\n';
+      out.put(std::string_view(t, static_cast<size_t>(p - t)));
     }
     tmp.clear();
     pending = false;

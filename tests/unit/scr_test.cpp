@@ -28,6 +28,8 @@ TEST(MacSubtitler, Events) {
        "0:00:01.00 0:00:03.50 D Hello there\n"},
       {"values print in tenths", "/0\na\n/123\nb\n/36005\nc\n/360000\n",
        "0:00:00.00 0:00:12.30 D a\n0:00:12.30 1:00:00.50 D b\n1:00:00.50 10:00:00.00 D c\n"},
+      {"seven and eight digits, the last without a line end", "/9999999\na\n/10000000\nb\n/1234567",
+       "277:46:39.90 277:46:40.00 D a\n277:46:40.00 34:17:36.70 D b\n"},
       {"the value ends at the first non-digit", "/5x\na\n/15 tenths\n", "0:00:00.50 0:00:01.50 D a\n"},
       {"other slash lines change nothing", "/10\na\n/x\n/\nb\n/20\n", "0:00:01.00 0:00:02.00 D a b\n"},
       {"blanks after the slash or the number", "/10\na\n/ 5\n/20\t \nb\n/\t\n/30 \n/",
