@@ -28,14 +28,20 @@ int16_t translate_PJS(InStream& in, Output& out) {
     // "start,stop": a stop value that does not scan takes the start value.
     const NumberScan start = scan_number(line, 0);
     int64_t stop = saturate32(start.value);
+    size_t scanned = start.end;  // the bytes before it (a digit at least) hold no quote
     if (start.end < line.size() && line[start.end] == ',') {
       const NumberScan s = scan_number(line, start.end + 1);
-      if (s.digits) stop = saturate32(s.value);
+      if (s.digits) {
+        stop = saturate32(s.value);
+        scanned = s.end;
+      }
     }
 
     // The text runs from the first double quote to the last; a line without
-    // one has no text to take and is kept whole as a comment.
-    const size_t open = line.find('"', 1);
+    // one has no text to take and is kept whole as a comment. The opening
+    // quote usually follows the stop value's comma.
+    size_t open = scanned + 1;
+    if (open >= line.size() || line[open] != '"' || line[scanned] == '"') open = line.find('"', scanned);
     if (open == std::string_view::npos) {
       makecomment(line, out);
       continue;

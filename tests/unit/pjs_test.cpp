@@ -36,6 +36,8 @@ TEST(TimedPair, LinesConvertOneByOne) {
       {"a sign without digits does not scan", "1,2,\"a\"\n30,-,\"b\"\n40,+ 5,\"c\"",
        "0:00:00.10 0:00:00.20 D a\n0:00:03.00 0:00:03.00 D b\n0:00:04.00 0:00:04.00 D c\n"},
       {"no quote at all", "12,34,Hello", "# 12,34,Hello\n"},
+      {"quotes right after the numbers", "1\"\"x\"\n2,3\"\"y\"\n4,5,\"z\"",
+       "0:00:00.10 0:00:00.10 \"x\n0:00:00.20 0:00:00.30 \"y\n0:00:00.40 0:00:00.50 D z\n"},
       // Where the line end goes: the closing quote, a trimmed byte, or past the input's end.
       {"blanks around the line", "\t 1,2,\"x\"\t\r\n  3,4,\"y  \r\n5,6,\"",
        "0:00:00.10 0:00:00.20 D x\n0:00:00.30 0:00:00.40 D y\n0:00:00.50 0:00:00.60 \n"},
