@@ -94,11 +94,8 @@ int64_t fade(int32_t count) { return count >= 4 ? int64_t{count} * 60 / 100 : 0;
 
 // The first slot below `used` holding `name` (case-blind), or -1.
 int32_t find_slot(const std::vector<std::string>& table, int32_t used, std::string_view name) {
-  for (int32_t k = 0; k < used; ++k) {
-    // Names are mostly written as they were defined: an exact match is cheaper.
-    const std::string& slot = table[static_cast<size_t>(k)];
-    if (slot == name || iequals(slot, name)) return k;
-  }
+  for (int32_t k = 0; k < used; ++k)
+    if (iequals(table[static_cast<size_t>(k)], name)) return k;
   return -1;
 }
 
