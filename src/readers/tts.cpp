@@ -7,6 +7,8 @@
 // is held back by one line: when the next event starts before the held
 // event's stop, the held stop is cut to that start before it is written.
 // Comment lines are written at once, so they overtake the held line.
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -18,6 +20,10 @@
 #include "util/instream.h"
 #include "util/text.h"
 #include "util/timevalue.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quorvex {
 
@@ -31,6 +37,43 @@ constexpr size_t kShortestBare = 21;
 // Conversion turns the two commas into blanks and adds at most the braces
 // and one blank; then comes the line end.
 constexpr size_t kGrowth = 4;
+
+// The first two commas of a line, npos where there is none. Two
+// ten-character times and their commas end within the first 32 bytes, so
+// one look at those finds both on most lines.
+struct Commas {
+  size_t first, second;
+};
+
+constexpr size_t kWindow = 32;
+
+// Bit k set when byte k of the kWindow at p is a comma.
+uint32_t comma_mask(const char* p) {
+#if defined(__SSE2__)
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, comma))) |
+         static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, comma))) << 16;
+#else
+  uint32_t m = 0;
+  for (size_t k = 0; k < kWindow; ++k) m |= uint32_t{p[k] == ','} << k;
+  return m;
+#endif
+}
+
+Commas find_commas(std::string_view s) {
+  constexpr size_t npos = std::string_view::npos;
+  if (s.size() < kWindow) {
+    const size_t first = s.find(',');
+    return {first, first == npos ? npos : s.find(',', first + 1)};
+  }
+  uint32_t m = comma_mask(s.data());
+  const size_t first = m != 0 ? static_cast<size_t>(std::countr_zero(m)) : s.find(',', kWindow);
+  if (first == npos) return {npos, npos};
+  m &= m - 1;
+  return {first, m != 0 ? static_cast<size_t>(std::countr_zero(m)) : s.find(',', std::max(first + 1, kWindow))};
+}
 
 // Where a time that strtotime accepted, starting with its first digit at
 // `b`, ends: the fields and their three separators, then the fraction's
@@ -121,12 +164,13 @@ int16_t translate_TTS(InStream& in, Output& out) {
       // blanks. A line that ends inside one is bad when short, and otherwise
       // kept whole without a text part.
       bool refused = strtotime(s, start, kRes) != 0;
-      const size_t c1 = refused ? std::string_view::npos : s.find(',');
+      const Commas commas = refused ? Commas{std::string_view::npos, std::string_view::npos} : find_commas(s);
+      const size_t c1 = commas.first;
       size_t c2 = std::string_view::npos;
       if (!refused && c1 != std::string_view::npos) {
         refused = strtotime(s.substr(c1 + 1), stop, kRes) != 0;
         if (!refused) {
-          c2 = s.find(',', c1 + 1);
+          c2 = commas.second;
           stop_field = {c1 + 1, (c2 == std::string_view::npos ? s.size() : c2) - (c1 + 1)};
         }
       }

@@ -66,6 +66,14 @@ TEST(Tts, TextPart) {
        "0:00:07.00,0:00:08.00,  Abcdefgh  x y z\n",
        "0:00:01.00 0:00:02.00 {Abcdefgh} x\n0:00:03.00 0:00:04.00 {Abcdefghi}\n0:00:05.00 0:00:06.00 {Abcdefgh}\n"
        "0:00:07.00 0:00:08.00 {Abcdefgh}  x y z\n"},
+      // Commas before, inside and past the 32 bytes looked at in one go.
+      {"commas around the window", 0,
+       "0:00:01.00                              ,0:00:02.00,A b\n0:00:03.00,0:00:04.00                    ,A b\n"
+       "0:00:05.00,0:00:06.00,A,b,c,d,e,f,g,h,i\n0:00:07.00 and some more words past the window\n"
+       "0:00:08.00,0:00:09.00 and words making it long\n",
+       "0:00:01.00                               0:00:02.00 {A} b\n0:00:03.00 0:00:04.00                     {A} b\n"
+       "0:00:05.00 0:00:06.00 {A,b,c,d,e,f,g,h,i}\n0:00:07.00 and some more words past the window\n"
+       "0:00:08.00 0:00:09.00 and words making it long\n"},
       {"times copied as typed", 0, "1:2:3.4,  1:02:04.00 ,X y\n", "1:2:3.4   1:02:04.00  {X} y\n"},
       {"high bytes are comments", 0, "\xC3\xA9t\xC3\xA9\n", "# \xC3\xA9t\xC3\xA9\n"},
   });
