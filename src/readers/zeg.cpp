@@ -108,14 +108,16 @@ int32_t take_slot(std::vector<std::string>& table, int32_t& used, const std::str
   return used++;
 }
 
-// Appends the pieces with one size check: the busiest line kind is made
-// of ten of them.
+// Writes the pieces one after the other from the start of `buf`, which only
+// grows, and returns them: once the longest line has been seen, a line
+// neither allocates nor clears anything.
 template <typename... Parts>
-void append_parts(std::string& out, Parts... parts) {
-  const size_t from = out.size();
-  out.resize(from + (parts.size() + ...));
-  char* p = out.data() + from;
+std::string_view write_parts(std::string& buf, Parts... parts) {
+  const size_t n = (parts.size() + ...);
+  if (buf.size() < n) buf.resize(n);
+  char* p = buf.data();
   ((std::char_traits<char>::copy(p, parts.data(), parts.size()), p += parts.size()), ...);
+  return std::string_view(buf.data(), n);
 }
 
 // The word that starts at `from`, given where the next word starts.
@@ -125,7 +127,9 @@ std::string_view word_before(std::string_view s, size_t from, size_t next) {
 }
 
 void comment_line(std::string& tline, std::string_view lin) {
-  append_parts(tline, "# "sv, lin, "\n"sv);
+  tline += "# "sv;
+  tline += lin;
+  tline.push_back('\n');
 }
 
 }  // namespace
@@ -147,9 +151,12 @@ int16_t translate_ZEG(InStream& in, Output& out) {
       // A view of the trimmed line: nothing moves when it has leading blanks.
       const std::string_view line = tstrip(std::string_view(lin));
       if (line.empty()) continue;
-      tline.clear();
+      const char kind = to_upper(line[0]);
+      // A good event line is written over `tline` (see write_parts); every
+      // other output is built in it from empty.
+      if (kind != 'E') tline.clear();
 
-      switch (to_upper(line[0])) {
+      switch (kind) {
         case 'C': {
           int32_t n = 0, r = 0, g = 0, b = 0;
           Scanner(rest(line, 1)).num(n).blank().lit('(').num(r).num(g).num(b).blank().lit(')');
@@ -281,13 +288,13 @@ int16_t translate_ZEG(InStream& in, Output& out) {
           }
           if (code != 0) {
             status = code;
-            tline += kBadNote;
+            tline.assign(kBadNote);
             comment_line(tline, line);
             break;
           }
-          append_parts(tline, start_text.view(), " "sv, stop_text.view(), " ["sv, style, "] {"sv, voice, "} "sv,
-                       line.substr(at[7]), "\n"sv);
-          break;
+          out.put(write_parts(tline, start_text.view(), " "sv, stop_text.view(), " ["sv, style, "] {"sv, voice,
+                              "} "sv, line.substr(at[7]), "\n"sv));
+          continue;
         }
 
         default:

@@ -142,6 +142,10 @@ TEST(Zeg, EventLines) {
            kBad + "E x 0:03:00.75\n0:03:00.00 0:02:00.00 [DEFAULT] {v} d\n",
        3},
       {"times start at zero", "E x ? ? DEFAULT v t\n", "0:00:00.00 0:00:00.00 [DEFAULT] {v} t\n"},
+      {"a short line after a long one",
+       "E x 0:00:01.00 0:00:02.00 DEFAULT voice a long text\nE x 0:00:03.00 0:00:04.00 default v t\nC1 (4 4 4)\nE\n",
+       "0:00:01.00 0:00:02.00 [DEFAULT] {voice} a long text\n0:00:03.00 0:00:04.00 [default] {v} t\n"
+       "#Palette 2 1 1 1\n\n" + kBad + "E\n", 1},
       {"runs of white space around style and voice",
        " \tE x 0:00:01.00 0:00:02.00 \t DEFAULT\t\t v \v\f text  here \t\n\tE  x\t 0:00:01.00 0:00:02.00 a\t \n",
        "0:00:01.00 0:00:02.00 [DEFAULT] {v} text  here\n" + kBad + "E  x\t 0:00:01.00 0:00:02.00 a\n", 5},
