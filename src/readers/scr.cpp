@@ -69,7 +69,8 @@ int16_t translate_SCR(InStream& in, Output& out) {
     }
     if (!is_time_mark(line)) continue;
 
-    // The blanks end the digits as the end of the line would.
+    // The blanks end the digits as the end of the line would; padding may
+    // move the bytes, so the mark is found again by its index.
     const auto at = static_cast<size_t>(line.data() - lin.data());
     lin.append(kScanPad, ' ');
     const int64_t n = mark_value(std::string_view(lin).substr(at));
