@@ -48,13 +48,16 @@ char* put_digits(char* p, uint64_t v, int width) {
   return p;
 }
 
-// The usual "H:MM:SS.FF" with any single non-digit between the fields:
-// read in one go, with the result the field by field reading gives, at
-// resolutions other than the hundredths the inline path takes.
-bool usual_shape(std::string_view t) {
-  return t.size() >= 10 && is_digit(t[0]) && !is_digit(t[1]) && is_digit(t[2]) && is_digit(t[3]) &&
-         !is_digit(t[4]) && is_digit(t[5]) && is_digit(t[6]) && !is_digit(t[7]) && is_digit(t[8]) &&
-         is_digit(t[9]) && (t.size() == 10 || !is_digit(t[10]));
+// The usual fields "H:MM:SS" or "HH:MM:SS" and the separator after them, any
+// single non-digit between them: the length of the hours (0 when the text
+// has another shape). They read as the field by field reading reads them.
+size_t usual_fields(std::string_view t) {
+  size_t h = 0;
+  while (h < 2 && h < t.size() && is_digit(t[h])) ++h;
+  return h > 0 && t.size() >= h + 7 && !is_digit(t[h]) && is_digit(t[h + 1]) && is_digit(t[h + 2]) &&
+                 !is_digit(t[h + 3]) && is_digit(t[h + 4]) && is_digit(t[h + 5]) && !is_digit(t[h + 6])
+             ? h
+             : 0;
 }
 
 uint32_t two_digits(std::string_view t, size_t i) { return static_cast<uint32_t>((t[i] - '0') * 10 + (t[i + 1] - '0')); }
@@ -63,12 +66,12 @@ uint32_t two_digits(std::string_view t, size_t i) { return static_cast<uint32_t>
 
 int detail::strtotime_general(std::string_view text, TimeValue& time, int64_t resolution) {
   time.usec = 0;
-  int64_t fraction;
-  if (usual_shape(text)) {
-    time.sec = static_cast<uint32_t>(text[0] - '0') * 3600u + two_digits(text, 2) * 60u + two_digits(text, 5);
-    fraction = two_digits(text, 8);
+  size_t i = 0;
+  if (const size_t h = usual_fields(text); h > 0) {
+    const uint32_t hours = h == 1 ? static_cast<uint32_t>(text[0] - '0') : two_digits(text, 0);
+    time.sec = hours * 3600u + two_digits(text, h + 1) * 60u + two_digits(text, h + 4);
+    i = h + 6;
   } else {
-    size_t i = 0;
     while (i < text.size() && is_space(text[i])) ++i;
     if (i >= text.size() || !is_digit(text[i])) return 1;
 
@@ -80,19 +83,32 @@ int detail::strtotime_general(std::string_view text, TimeValue& time, int64_t re
       ++i;
       time.sec += field_value(text, i) * weight;
     }
-    if (i + 1 >= text.size()) return 1;
-    ++i;
-
-    // Blanks or a sign may stand before the fraction's digits.
-    fraction = is_digit(text[i]) ? short_run(text, i) : -1;
-    if (fraction < 0) fraction = scan_number(text, i).value;
   }
+  if (i + 1 >= text.size()) return 1;
+  ++i;
+
+  // Blanks or a sign may stand before the fraction's digits.
+  int64_t fraction = is_digit(text[i]) ? short_run(text, i) : -1;
+  if (fraction < 0) fraction = scan_number(text, i).value;
   if (resolution <= 0 || fraction < 0 || fraction >= resolution) return 2;
   const auto f = static_cast<uint64_t>(fraction);
   const auto r = static_cast<uint64_t>(resolution);
+  // At a power of ten up to a million a unit is a whole number of
+  // microseconds: the half unit added never rounds up, the product is exact.
+  uint64_t per_unit = 0;
+  switch (r) {
+    case 1: per_unit = 1000000; break;
+    case 10: per_unit = 100000; break;
+    case 100: per_unit = 10000; break;
+    case 1000: per_unit = 1000; break;
+    case 10000: per_unit = 100; break;
+    case 100000: per_unit = 10; break;
+    case 1000000: per_unit = 1; break;
+    default: break;
+  }
   uint64_t usec;
-  if (r == 100) {
-    usec = f * 10000;
+  if (per_unit != 0) {
+    usec = f * per_unit;
   } else if (f <= (uint64_t{1} << 40)) {  // f * 10^6 + r / 2 stays below 2^63
     usec = (f * 1000000u + r / 2) / r;
   } else {
