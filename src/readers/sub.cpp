@@ -39,8 +39,8 @@ uint32_t hundredths_to_usec(int32_t hundredths) {
 // buffer when it can: a line that lies whole in the buffered bytes, ends in
 // LF, CR or CR LF within the line limit and holds no NUL. Any other line (cut
 // by the end of the buffered bytes or by the limit, or holding a NUL) is read
-// by qfgets into `buf`. Either way the line is the one qfgets hands over, its
-// line end aside.
+// by qfgets into `buf`. Either way the line is the one qfgets hands over,
+// with its line end as it was in the input.
 class LineReader {
  public:
   LineReader(InStream& in, std::string& buf) : in_(in), buf_(buf) {}
@@ -58,12 +58,12 @@ class LineReader {
     const char* const limit = p + std::min<size_t>(a.size(), kLineLimit);
     const char* const stop = std::min({limit, cr_, nul_});
     if (const void* lf = std::memchr(p, '\n', static_cast<size_t>(stop - p)); lf != nullptr) {
-      line = {p, static_cast<size_t>(static_cast<const char*>(lf) - p)};
-      return take(p, line.size() + 1, e);
+      line = {p, static_cast<size_t>(static_cast<const char*>(lf) + 1 - p)};
+      return take(line, e);
     }
     if (stop == cr_ && cr_ < limit && cr_ + 1 < e) {
-      line = {p, static_cast<size_t>(cr_ - p)};
-      return take(p, line.size() + (cr_[1] == '\n' ? 2 : 1), e);
+      line = {p, static_cast<size_t>(cr_ + (cr_[1] == '\n' ? 2 : 1) - p)};
+      return take(line, e);
     }
     known_ = false;  // qfgets may refill the buffer
     if (!qfgets(buf_, kLineLimit, in_)) return false;
@@ -76,62 +76,49 @@ class LineReader {
     const void* at = std::memchr(p, c, static_cast<size_t>(e - p));
     return at != nullptr ? static_cast<const char*>(at) : e;
   }
-  // Passes over n bytes from p; at the block's end the next look refills.
-  bool take(const char* p, size_t n, const char* e) {
-    in_.consume(n);
-    if (p + n == e) known_ = false;
+  // Passes over the line; at the block's end the next look refills.
+  bool take(std::string_view line, const char* e) {
+    in_.consume(line.size());
+    if (line.data() + line.size() == e) known_ = false;
     return true;
   }
 
   InStream& in_;
   std::string& buf_;
-  bool known_ = false;     // cr_ and nul_ belong to the buffered block
+  bool known_ = false;         // cr_ and nul_ belong to the buffered block
   const char* cr_ = nullptr;   // the first CR at or after the reading position, or the block's end
   const char* nul_ = nullptr;  // the same for NUL
 };
 
-// What the main loop reads from a trimmed line, and the look-ahead too: both
-// must agree on which lines are start lines.
+// What the main loop reads from a trimmed line.
 enum class LineKind : uint8_t { kComment, kStop, kStart };
 struct LineShape {
   LineKind kind = LineKind::kComment;
-  int32_t number = 0;     // 0: none ("%d" gives the same for the look-ahead)
-  size_t number_end = 0;  // just past its digits
-  size_t time = 0;        // the second word
-  size_t point = std::string_view::npos;  // its "." right after the seconds, if any
-  size_t time_end = 0;    // the end of the second word, when it has that "."
-  int32_t seconds = 0;
-  TimeValue begin;        // start lines, when asked for
-  size_t text = 0;        // where the text begins, when asked for
+  int32_t number = 0;  // 0: none
+  TimeValue begin;     // start lines
+  size_t text = 0;     // start lines: where the text begins
 };
 
-// The look-ahead needs only the kind of a line; the main loop also its time
-// and text.
-template <bool kFull>
 LineShape read_shape(std::string_view line) {
   LineShape s;
   const NumberScan number = scan_number(line);
-  s.number = number.digits ? saturate32(number.value) : 0;
-  s.number_end = number.end;
+  s.number = saturate32(number.value);
   if (s.number == 0) return s;
   // The time: seconds, directly followed by ".", then hundredths. The
   // number is part of the first word, so the word goes on from its end.
-  s.time = nextnonspc(line, number.end);
-  if (s.time < line.size() && (line[s.time] == '+' || line[s.time] == '-')) return s;
-  const NumberScan seconds = scan_number(line, s.time);
+  const size_t p = nextnonspc(line, number.end);
+  if (p < line.size() && (line[p] == '+' || line[p] == '-')) return s;
+  const NumberScan seconds = scan_number(line, p);
   const size_t q = seconds.end;
   if (q == line.size() || line[q] != '.') return s;
-  s.point = q;
-  s.seconds = saturate32(seconds.value);
-  s.time_end = skip_word(line, q);
-  // Trimmed: white space after the time word means a text follows.
-  s.kind = s.time_end == line.size() ? LineKind::kStop : LineKind::kStart;
-  if constexpr (kFull) {
-    if (s.kind == LineKind::kStop) return s;
-    s.text = skip_space(line, s.time_end);
-    s.begin.sec = static_cast<uint32_t>(s.seconds);
-    s.begin.usec = hundredths_to_usec(saturate32(scan_number(line, q + 1).value));
+  s.text = nextnonspc(line, q);
+  if (s.text == line.size()) {
+    s.kind = LineKind::kStop;
+    return s;
   }
+  s.kind = LineKind::kStart;
+  s.begin.sec = static_cast<uint32_t>(saturate32(seconds.value));
+  s.begin.usec = hundredths_to_usec(saturate32(scan_number(line, q + 1).value));
   return s;
 }
 
@@ -140,9 +127,9 @@ LineShape read_shape(std::string_view line) {
 // The stop time of a start line is taken from the first later line whose
 // leading number is the start line's number. Since the reading position
 // returns after every look-ahead, the answers for the whole file can be
-// gathered by reading it before the conversion, into one slot per start line
-// (or, for scripts out of order, per numbered line), in file order; the main
-// loop meets those lines in the same order.
+// gathered by reading it before the conversion, into one slot per numbered
+// line (number not 0), in file order; the main loop meets those lines in the
+// same order.
 
 // A table that grows a block at a time and never moves what it holds, so
 // that growing never holds it twice.
@@ -156,16 +143,10 @@ class BlockTable {
     if (size_ == blocks_.size() << kShift) blocks_.push_back(std::make_unique<T[]>(kBlock));
     (*this)[size_++] = v;
   }
-  void pop_back() { --size_; }
   // Room for entry i in place of the one there, entries [i, size) moving up.
   void open(size_t i) {
     push_back(T{});
     for (size_t j = size_ - 1; j > i; --j) (*this)[j] = (*this)[j - 1];
-  }
-  // Entry i gone, the later ones moving down.
-  void close(size_t i) {
-    for (size_t j = i; j + 1 < size_; ++j) (*this)[j] = (*this)[j + 1];
-    pop_back();
   }
   void release() {
     std::vector<std::unique_ptr<T[]>>().swap(blocks_);
@@ -180,41 +161,43 @@ class BlockTable {
 
 struct StopIndex {
   BlockTable<TimeValue> stop;  // by slot
-  bool per_start_line = true;  // else a slot for every numbered line
 };
 
 // The stop time a look-ahead takes from a line numbered as it asks: its second
 // word's seconds and hundredths, or zero time when that word has no ".".
 TimeValue stop_offer(std::string_view line, size_t after_number) {
   const size_t b = skip_space(line, after_number);
-  const size_t e = skip_word(line, b);
   TimeValue t;
-  const size_t dot = line.substr(0, e).find('.', b);
-  if (dot == std::string_view::npos) return t;
-  // Both numbers end within the word: at its end white space stops them.
-  t.sec = static_cast<uint32_t>(saturate32(scan_number(line, b).value));
-  if (dot + 1 < e) t.usec = hundredths_to_usec(saturate32(scan_number(line, dot + 1).value));
+  // The word's seconds end at its first "." when it has the usual shape.
+  const NumberScan seconds = scan_number(line, b);
+  size_t dot = seconds.end;
+  if (dot == line.size() || line[dot] != '.') {
+    dot = line.substr(0, skip_word(line, b)).find('.', b);
+    if (dot == std::string_view::npos) return t;
+  }
+  t.sec = static_cast<uint32_t>(saturate32(seconds.value));
+  // The hundredths end within the word: at its end white space stops them.
+  if (dot + 1 < line.size() && !is_space(line[dot + 1]))
+    t.usec = hundredths_to_usec(saturate32(scan_number(line, dot + 1).value));
   return t;
 }
 
-// The same for a line already read: when its first word is the number
-// alone, its second word is the time word read_shape looked at.
-TimeValue stop_offer(std::string_view line, const LineShape& s) {
-  if (s.point == std::string_view::npos || s.time != skip_space(line, s.number_end))
-    return stop_offer(line, s.number_end);
-  TimeValue t;
-  t.sec = static_cast<uint32_t>(s.seconds);
-  if (s.point + 1 < s.time_end) t.usec = hundredths_to_usec(saturate32(scan_number(line, s.point + 1).value));
-  return t;
+// The number a look-ahead reads from a line ("%d": blanks, a sign, digits),
+// and where it ends; 0 when there is none. 0 is never looked for.
+int32_t lead_number(std::string_view line, size_t& end) {
+  const NumberScan number = scan_number(line);
+  end = number.end;
+  return number.digits ? saturate32(number.value) : 0;
 }
 
 // In order: scripts number their subtitles upwards, and a stop line follows
-// its start line closely. One reading then suffices: the start lines still
-// waiting for their stop line are kept in a list ordered by number, in which
-// a line finds its number among the last few entries (or above all of them);
-// each waiting line's slot holds its number until its stop time replaces it.
-// At most 12 bytes a start line. Returns false as soon as a line's number
-// lies further back in the list: such a script takes the general index.
+// its start line closely. One reading then suffices: the latest line of each
+// number, still waiting for a later one, is kept in a list ordered by number,
+// in which a line finds its number among the last few entries (or above all
+// of them); each waiting line's slot holds its number until a stop time
+// replaces it. At most 12 bytes a line. Returns false as soon as a line's
+// number lies further back in the list: such a script takes the general
+// index.
 constexpr size_t kNear = 64;
 constexpr uint32_t kNoSlot = std::numeric_limits<uint32_t>::max();
 
@@ -223,34 +206,26 @@ bool index_in_order(InStream& in, StopIndex& index) {
   const auto number_at = [&](size_t i) { return static_cast<int32_t>(index.stop[waiting[i]].sec); };
   std::string tmp;
   LineReader reader(in, tmp);
+  size_t end = 0;
   for (std::string_view raw; reader.next(raw);) {
     const std::string_view line = tstrip(raw);
-    const LineShape s = read_shape<false>(line);
-    if (s.number == 0) continue;  // never looked for
+    const int32_t n = lead_number(line, end);
+    if (n == 0) continue;  // never looked for
+    if (index.stop.size() == kNoSlot) break;
+    const auto slot = static_cast<uint32_t>(index.stop.size());
+    index.stop.push_back(TimeValue{static_cast<uint32_t>(n), 0});
     // Where the number stands among the waiting: before entry i.
     size_t i = waiting.size();
-    if (i != 0 && s.number <= number_at(i - 1)) {
+    if (i != 0 && n <= number_at(i - 1)) {
       const size_t near = i > kNear ? i - kNear : 0;
-      while (i > near && s.number <= number_at(i - 1)) --i;
-      if (i == near && near != 0 && s.number <= number_at(near - 1)) {
-        // Far back: harmless only for a number nobody waits for.
-        size_t lo = 0, hi = near - 1;  // the first entry not below the number
-        while (lo < hi) {
-          const size_t mid = lo + (hi - lo) / 2;
-          if (number_at(mid) < s.number) lo = mid + 1;
-          else hi = mid;
-        }
-        if (s.kind == LineKind::kStart || number_at(lo) == s.number) return false;
+      while (i > near && n <= number_at(i - 1)) --i;
+      if (i == near && near != 0 && n <= number_at(near - 1)) return false;
+      if (number_at(i) == n) {  // the line it gives its stop time to
+        index.stop[waiting[i]] = stop_offer(line, end);
+        waiting[i] = slot;
         continue;
       }
-      if (number_at(i) == s.number) {  // the line it waits for
-        index.stop[waiting[i]] = stop_offer(line, s);
-        waiting.close(i);
-      }
     }
-    if (s.kind != LineKind::kStart || index.stop.size() == kNoSlot) continue;
-    const auto slot = static_cast<uint32_t>(index.stop.size());
-    index.stop.push_back(TimeValue{static_cast<uint32_t>(s.number), 0});
     if (i == waiting.size()) {
       waiting.push_back(slot);
     } else {
@@ -314,7 +289,8 @@ bool index_any_order(InStream& in, int64_t start, StopIndex& index) {
   order.reserve(lines);
   LineReader numbers(in, tmp);
   for (std::string_view raw; numbers.next(raw);) {
-    const int32_t n = read_shape<false>(tstrip(raw)).number;
+    size_t end = 0;
+    const int32_t n = lead_number(tstrip(raw), end);
     if (n == 0) continue;  // never looked for
     if (order.size() == kNoSlot) break;
     order.push_back(static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32 | order.size());
@@ -332,15 +308,14 @@ bool index_any_order(InStream& in, int64_t start, StopIndex& index) {
   std::vector<uint64_t>().swap(order);
   if (!in.seek(start)) return false;
 
-  index.per_start_line = false;
   for (size_t i = 0; i < slots; ++i) index.stop.push_back(TimeValue{});
   size_t slot = 0;
   LineReader offers(in, tmp);
   for (std::string_view raw; slot < slots && offers.next(raw);) {
     const std::string_view line = tstrip(raw);
-    const LineShape s = read_shape<false>(line);
-    if (s.number == 0) continue;
-    if (gives_to[slot] != kNoSlot) index.stop[gives_to[slot]] = stop_offer(line, s);
+    size_t end = 0;
+    if (lead_number(line, end) == 0) continue;
+    if (gives_to[slot] != kNoSlot) index.stop[gives_to[slot]] = stop_offer(line, end);
     ++slot;
   }
   return true;
@@ -377,9 +352,10 @@ BraceState brace_step(BraceState s, char c) {
 
 // For each position of the unconverted rest of a line: whether the test,
 // reaching that position in state kOutside (bit 0) or kInside (bit 1), finds
-// nothing but brace groups to the end of the line.
-std::vector<uint8_t> brace_tails(std::string_view lin, size_t from) {
-  std::vector<uint8_t> tail(lin.size() - from + 1);
+// nothing but brace groups to the end of the line. `tail` is kept from line
+// to line, so that its room is taken once.
+void brace_tails(std::string_view lin, size_t from, std::vector<uint8_t>& tail) {
+  tail.assign(lin.size() - from + 1, 0);
   tail.back() = 1;  // at the end: only kOutside succeeds
   for (size_t i = lin.size(); i-- > from;) {
     uint8_t bits = 0;
@@ -389,7 +365,6 @@ std::vector<uint8_t> brace_tails(std::string_view lin, size_t from) {
     }
     tail[i - from] = bits;
   }
-  return tail;
 }
 
 void move_left(std::string& lin, size_t to, size_t from, size_t count) {
@@ -405,12 +380,12 @@ void move_left(std::string& lin, size_t to, size_t from, size_t count) {
 // over the blanks removed after each "{"; the move is made once, at the end,
 // so a line of many codes costs one pass: lin[text, w) is converted, the
 // gap [w, r) is waste, lin[r, end) is as read.
-bool convert_codes(std::string& lin, size_t text, size_t bs) {
+bool convert_codes(std::string& lin, size_t text, size_t bs, std::vector<uint8_t>& tail) {
   const size_t end = lin.size();
   size_t w = bs, r = bs;
   BraceState scan = kOutside;  // the brace test over lin[text, scanned)
   size_t scanned = text;
-  std::vector<uint8_t> tail;  // brace_tails from tail_from on
+  bool have_tail = false;  // tail holds brace_tails from tail_from on
   size_t tail_from = 0;
   bool comment = false;
   for (;;) {
@@ -431,7 +406,10 @@ bool convert_codes(std::string& lin, size_t text, size_t bs) {
 
     for (; scanned < w; ++scanned) scan = brace_step(scan, lin[scanned]);
     if (scan != kNotOnly) {
-      if (tail.empty()) tail = brace_tails(lin, tail_from = r);
+      if (!have_tail) {
+        brace_tails(lin, tail_from = r, tail);
+        have_tail = true;
+      }
       if (tail[r - tail_from] >> scan & 1) {
         comment = true;
         break;
@@ -475,20 +453,19 @@ int16_t translate_SUB(InStream& in, Output& out) {
   if (!build_index(in, in.tell(), index)) return 1;
 
   std::string lin, tmp, tline;
+  std::vector<uint8_t> tails;  // convert_codes' room
   TimeText t1, t2;
-  size_t numbered = 0, starts = 0;  // slots so far
+  size_t slot = 0;  // of the next numbered line
   LineReader reader(in, tmp);
   for (std::string_view raw; reader.next(raw);) {
     // Copied into lin only when the codes edit it.
     std::string_view line = tstrip(raw);
-    const LineShape s = read_shape<true>(line);
-    if (s.number != 0) ++numbered;
+    const LineShape s = read_shape(line);
+    if (s.number != 0) ++slot;
     if (s.kind != LineKind::kStart) {
       if (s.kind == LineKind::kComment) makecomment(line, out);
       continue;  // a stop line writes nothing
     }
-    const size_t slot = index.per_start_line ? starts : numbered - 1;
-    ++starts;
 
     const size_t bs = line.find('\\', s.text);
     if (bs != std::string_view::npos) {
@@ -505,7 +482,7 @@ int16_t translate_SUB(InStream& in, Output& out) {
         continue;
       }
       lin.assign(line);
-      const bool comment = convert_codes(lin, s.text, bs);
+      const bool comment = convert_codes(lin, s.text, bs, tails);
       line = lin;
       if (comment) {
         makecomment(line, out);
@@ -513,7 +490,7 @@ int16_t translate_SUB(InStream& in, Output& out) {
       }
     }
 
-    const TimeValue stop = getstop(index, slot);
+    const TimeValue stop = getstop(index, slot - 1);
     // Both times and " D " put together first: each time text lies within
     // its TimeText.
     char head[2 * sizeof(TimeText::data) + 4];
