@@ -71,12 +71,14 @@ void format_mark(MarkText& out, const Mark& m) {
 
 int16_t translate_PAN(InStream& in, Output& out) {
   using namespace std::literals;
-  std::string lin, tline, tmp(kRoom, ' ');
+  // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
+  std::string spare, tline, tmp(kRoom, ' ');
+  LineRef lin;
   std::string_view line;  // lin, trimmed
 
   // Nothing counts before the first mark.
   do {
-    if (!qfgets(lin, kLineLimit, in)) return 0;
+    if (!qfgets(lin, spare, kLineLimit, in)) return 0;
     line = tstrip(std::string_view(lin));
   } while (!is_mark_line(line));
 
@@ -85,7 +87,7 @@ int16_t translate_PAN(InStream& in, Output& out) {
   MarkText* stop = &clock_b;
   format_mark(*mark, read_mark(line));
   char previous = kMark;
-  while (qfgets(lin, kLineLimit, in)) {
+  while (qfgets(lin, spare, kLineLimit, in)) {
     line = tstrip(std::string_view(lin));
     if (line.empty()) continue;
     if (line[0] != kCommand) {

@@ -15,8 +15,10 @@
 namespace quorvex {
 
 int16_t translate_PJS(InStream& in, Output& out) {
-  std::string lin, tline;
-  while (qfgets(lin, kLineLimit, in)) {
+  // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
+  std::string spare, tline;
+  LineRef lin;
+  while (qfgets(lin, spare, kLineLimit, in)) {
     // The line is trimmed as a view; its text is marked in place in `lin`.
     const std::string_view line = tstrip(std::string_view(lin));
     if (line.empty()) continue;

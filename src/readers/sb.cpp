@@ -28,15 +28,17 @@ char* put_time(char* dst, const int32_t* hms) { return put_clock(dst, hms[0], hm
 }  // namespace
 
 int16_t translate_SB(InStream& in, Output& out) {
-  std::string lin, tline;
+  // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
+  std::string spare, tline;
+  LineRef lin;
   std::array<int32_t, kTimeLines> times{};
 
   for (;;) {
-    if (!qfgets(lin, kLineLimit, in)) return 0;
+    if (!qfgets(lin, spare, kLineLimit, in)) return 0;
     for (int i = 1; i < kUnusedLines; ++i)
-      if (!qfgets(lin, kLineLimit, in)) return 1;
+      if (!qfgets(lin, spare, kLineLimit, in)) return 1;
     for (int32_t& t : times) {
-      if (!qfgets(lin, kLineLimit, in)) return 1;
+      if (!qfgets(lin, spare, kLineLimit, in)) return 1;
       t = saturate32(scan_number(lin).value);
     }
 
@@ -52,7 +54,7 @@ int16_t translate_SB(InStream& in, Output& out) {
     tline.assign(head, p);
     bool ended = false;
     for (int i = 0; i < kTextLines; ++i) {
-      if (!qfgets(lin, kLineLimit, in)) {
+      if (!qfgets(lin, spare, kLineLimit, in)) {
         ended = true;
         break;
       }

@@ -26,10 +26,6 @@ constexpr std::string_view kCommandOpen = "\n# MacSubtitler command: ";
 // A trimmed line that marks a time: "/" and a digit.
 bool is_time_mark(std::string_view lin) { return lin.size() >= 2 && lin[0] == '/' && is_digit(lin[1]); }
 
-// Blanks put behind a mark line's end: the number scan reads a short mark
-// in one step when it has eight bytes to read from.
-constexpr size_t kScanPad = 8;
-
 int64_t mark_value(std::string_view lin) {
   return saturate32(scan_number(lin, 1).value);
 }
@@ -37,17 +33,19 @@ int64_t mark_value(std::string_view lin) {
 }  // namespace
 
 int16_t translate_SCR(InStream& in, Output& out) {
-  std::string lin, tmp, tline;
-  // The trimmed line is a view into `lin`: trimming in place would move the
-  // bytes of every line that has leading blanks.
+  // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
+  std::string spare, tmp, tline;
+  LineRef lin;
+  // The trimmed line is a view into `lin`: nothing moves for a line with
+  // leading blanks.
   std::string_view line;
   bool started = false;
-  while (!started && qfgets(lin, kLineLimit, in)) started = is_time_mark(line = tstrip(std::string_view(lin)));
+  while (!started && qfgets(lin, spare, kLineLimit, in)) started = is_time_mark(line = tstrip(std::string_view(lin)));
   if (!started) return 0;
 
   int64_t mark = mark_value(line);
   bool pending = false;
-  while (qfgets(lin, kLineLimit, in)) {
+  while (qfgets(lin, spare, kLineLimit, in)) {
     if (!lin.empty() && lin[0] == ']') {
       // The gathered text stays: the command sits inside the subtitle.
       tline.assign(kCommandOpen);
@@ -69,11 +67,7 @@ int16_t translate_SCR(InStream& in, Output& out) {
     }
     if (!is_time_mark(line)) continue;
 
-    // The blanks end the digits as the end of the line would; padding may
-    // move the bytes, so the mark is found again by its index.
-    const auto at = static_cast<size_t>(line.data() - lin.data());
-    lin.append(kScanPad, ' ');
-    const int64_t n = mark_value(std::string_view(lin).substr(at));
+    const int64_t n = mark_value(line);
     if (pending) {
       // Written straight into the buffer, which only grows: two clocks,
       // " D", the text and the line end.

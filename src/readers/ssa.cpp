@@ -107,7 +107,7 @@ StopMask stop_mask(const char* p, size_t n) {
 // rewritten, so a line with too few of them (false) is still whole for its
 // comment line; only fields that hold white space and are read later are
 // compacted, and most hold none.
-bool split_fields(std::string& lin, size_t colon, const LineCode& lc, Fields& f) {
+bool split_fields(LineRef lin, size_t colon, const LineCode& lc, Fields& f) {
   const std::string_view line(lin);
   f[0] = line.substr(0, colon);
   const size_t last = static_cast<size_t>(lc.fields) - 1;
@@ -305,16 +305,18 @@ int32_t convert_style(const Fields& f, int32_t styles, std::string& tline, std::
 int16_t translate_SSA(InStream& in, Output& out) {
   makecomment("Converted SSA script - you may notice title directive redundancy.\n\n", out);
   int32_t styles = 0;
-  std::string lin, tline, tmp;
+  // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
+  std::string spare, tline, tmp;
+  LineRef lin;
   Fields f;
 
-  while (qfgets(lin, kLineLimit, in)) {
-    tstrip(lin);
+  while (qfgets(lin, spare, kLineLimit, in)) {
+    lin = lin.part(tstrip(lin.view()));
     if (lin.empty()) {
       out.file_only("\n");
       continue;
     }
-    const size_t colon = lin.find(':');
+    const size_t colon = lin.view().find(':');
     const LineCode* lc = colon == std::string::npos ? nullptr : find_kind(std::string_view(lin).substr(0, colon));
     if (lc == nullptr || !split_fields(lin, colon, *lc, f)) {
       comment_line(lin, tline, out);

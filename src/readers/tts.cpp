@@ -136,7 +136,9 @@ struct Field {
 }  // namespace
 
 int16_t translate_TTS(InStream& in, Output& out) {
-  std::string lin;
+  // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
+  std::string spare;
+  LineRef lin;
   // The two buffers trade roles after each line: no bytes move.
   LineBuf buffers[2];
   LineBuf* tline = &buffers[0];
@@ -148,7 +150,7 @@ int16_t translate_TTS(InStream& in, Output& out) {
   TimeText tmp;
   int16_t bad = 0;
 
-  while (qfgets(lin, kLineLimit, in)) {
+  while (qfgets(lin, spare, kLineLimit, in)) {
     const std::string_view s = tstrip(std::string_view(lin));
     char* const t = tline->room(s.size() + kGrowth);
     size_t n = 0;

@@ -144,10 +144,12 @@ int16_t translate_ZEG(InStream& in, Output& out) {
 
     TimeValue start, stop;  // carried over from line to line
     TimeText start_text, stop_text;
-    std::string lin, tline;
+    // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
+    std::string spare, tline;
+    LineRef lin;
     std::string name, font, frac;  // the words of a font or style line
 
-    while (qfgets(lin, kLineLimit, in)) {
+    while (qfgets(lin, spare, kLineLimit, in)) {
       // A view of the trimmed line: nothing moves when it has leading blanks.
       const std::string_view line = tstrip(std::string_view(lin));
       if (line.empty()) continue;

@@ -74,6 +74,9 @@ class InStream {
     return {buf_.data() + pos_, end_ - pos_};
   }
   void consume(size_t n) { pos_ += n; }
+  // The bytes of available(), writable: the stream's own copy, which a
+  // reader may change until the next read.
+  char* writable_data() { return buf_.data() + pos_; }
 
  private:
   InStream() = default;

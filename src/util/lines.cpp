@@ -97,22 +97,54 @@ constexpr bool is_stop(char c) { return c == '\n' || c == '\r' || c == '\0'; }
 
 }  // namespace
 
-bool qfgets(std::string& buf, int32_t limit, InStream& in) {
-  const size_t max = static_cast<size_t>(std::max<int32_t>(limit, 1));
-  const std::string_view avail = in.available();
-  // Nearly every line lies whole in the buffer, ends in LF or CR LF and holds
-  // no NUL: one scan, one copy.
+namespace {
+
+// Where a line lies whole in the buffer, ends in LF or CR LF and holds no
+// NUL (nearly every line), its length with the line end; else 0.
+size_t whole_line(std::string_view avail, size_t max) {
   const size_t n = std::min(avail.size(), max);
   const char* p = avail.data();
   const size_t i = find_stop(p, n);
-  if (i < n && p[i] != '\0' && i + 1 < avail.size()) {
+  if (i < n && p[i] != '\0' && i + 1 < avail.size()) return i + 1;
+  return 0;
+}
+
+// Bytes the line end of a whole line of `len` bytes takes in the input.
+size_t consumed(std::string_view avail, size_t len) {
+  return len + (avail[len - 1] == '\r' && avail[len] == '\n' ? 1 : 0);
+}
+
+size_t line_limit(int32_t limit) { return static_cast<size_t>(std::max<int32_t>(limit, 1)); }
+
+}  // namespace
+
+bool qfgets(std::string& buf, int32_t limit, InStream& in) {
+  const size_t max = line_limit(limit);
+  const std::string_view avail = in.available();
+  if (const size_t len = whole_line(avail, max); len != 0) {
     buf.clear();  // clear + append copies more cheaply than assign, which must allow for overlap
-    buf.append(p, i + 1);
-    buf[i] = '\n';
-    in.consume(i + 1 + (p[i] == '\r' && p[i + 1] == '\n' ? 1 : 0));
+    buf.append(avail.data(), len);
+    buf[len - 1] = '\n';
+    in.consume(consumed(avail, len));
     return true;
   }
   return qfgets_slow(buf, max, in);
+}
+
+bool qfgets(LineRef& line, std::string& spare, int32_t limit, InStream& in) {
+  const size_t max = line_limit(limit);
+  const std::string_view avail = in.available();
+  if (const size_t len = whole_line(avail, max); len != 0) {
+    const size_t used = consumed(avail, len);
+    char* p = in.writable_data();
+    p[len - 1] = '\n';
+    in.consume(used);
+    line = LineRef(p, len);
+    return true;
+  }
+  if (!qfgets_slow(spare, max, in)) return false;
+  line = LineRef(spare.data(), spare.size());
+  return true;
 }
 
 }  // namespace quorvex

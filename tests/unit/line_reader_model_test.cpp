@@ -48,6 +48,20 @@ std::vector<std::string> lines_of(InStream in, int32_t limit, bool model) {
   return out;
 }
 
+// The same through the in-place form, each line changed in place after it was
+// taken, as readers do: that must not disturb the lines after it.
+std::vector<std::string> lines_in_place(InStream in, int32_t limit) {
+  std::vector<std::string> out;
+  std::string spare;
+  LineRef line;
+  while (qfgets(line, spare, limit, in)) {
+    out.emplace_back(line.view());
+    for (size_t i = 0; i < line.size(); ++i) line[i] = '#';
+  }
+  out.push_back("untouched");
+  return out;
+}
+
 std::string random_bytes(std::mt19937& rng, size_t n) {
   // Control bytes next to the stop bytes' values (1, 12, 14) as well as the
   // stops themselves, since the scan filters candidates by value.
@@ -72,6 +86,9 @@ TEST(LineReaderModel, MemoryStreamsMatchByteReading) {
       ASSERT_EQ(lines_of(InStream::from_memory(bytes), limit, false),
                 lines_of(InStream::from_memory(bytes), limit, true))
           << "round " << round << ", limit " << limit;
+      std::vector<std::string> expected = lines_of(InStream::from_memory(bytes), limit, true);
+      expected.back() = "untouched";
+      ASSERT_EQ(lines_in_place(InStream::from_memory(bytes), limit), expected) << "round " << round << ", limit " << limit;
     }
   }
 }
@@ -95,6 +112,9 @@ TEST(LineReaderModel, FileBlockBoundariesMatchByteReading) {
     for (int32_t limit : {5, 16384}) {
       ASSERT_EQ(lines_of(InStream::open_file(path), limit, false), lines_of(InStream::from_memory(bytes), limit, true))
           << "round " << round << ", limit " << limit;
+      std::vector<std::string> expected = lines_of(InStream::from_memory(bytes), limit, true);
+      expected.back() = "untouched";
+      ASSERT_EQ(lines_in_place(InStream::open_file(path), limit), expected) << "round " << round << ", limit " << limit;
     }
   }
   std::remove(path.c_str());
