@@ -1,5 +1,6 @@
-// line_copy IN OUT: reads IN line by line with qfgets and writes each line
-// through a Sink, as a reader that changes nothing would. Its time is what
+// line_copy IN OUT: reads IN line by line with qfgets, in place as the
+// readers do, and writes each line through a Sink, as a reader that changes
+// nothing would. Its time is what
 // the shared input and output paths cost before any reader work; the
 // whole-process benchmark prints it beside cat's.
 #include <cstdio>
@@ -18,7 +19,8 @@ int main(int argc, char** argv) {
   InStream in = InStream::open_file(argv[1]);
   Sink out = Sink::create_file(argv[2]);
   if (!in.is_open() || !out.is_open()) return 1;
-  std::string lin;
-  while (qfgets(lin, kLineLimit, in)) out.write(lin);
+  std::string spare;
+  LineRef lin;
+  while (qfgets(lin, spare, kLineLimit, in)) out.write(lin);
   return out.close() && !in.error() ? 0 : 1;
 }
