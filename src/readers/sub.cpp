@@ -455,13 +455,13 @@ int16_t translate_SUB(InStream& in, Output& out) {
   std::string lin, tmp, tline;
   std::vector<uint8_t> tails;  // convert_codes' room
   TimeText t1, t2;
-  size_t slot = 0;  // of the next numbered line
+  size_t numbered = 0;  // lines so far with a number: the next slot
   LineReader reader(in, tmp);
   for (std::string_view raw; reader.next(raw);) {
     // Copied into lin only when the codes edit it.
     std::string_view line = tstrip(raw);
     const LineShape s = read_shape(line);
-    if (s.number != 0) ++slot;
+    if (s.number != 0) ++numbered;
     if (s.kind != LineKind::kStart) {
       if (s.kind == LineKind::kComment) makecomment(line, out);
       continue;  // a stop line writes nothing
@@ -490,7 +490,7 @@ int16_t translate_SUB(InStream& in, Output& out) {
       }
     }
 
-    const TimeValue stop = getstop(index, slot - 1);
+    const TimeValue stop = getstop(index, numbered - 1);
     // Both times and " D " put together first: each time text lies within
     // its TimeText.
     char head[2 * sizeof(TimeText::data) + 4];
