@@ -19,6 +19,13 @@ class Output {
     file_.write(s);
     if (echo_) console_.write(s);
   }
+  // A line written in place: room(n) gives space for up to n bytes, and
+  // commit(used) hands over the first `used` of them, echoed like put().
+  char* room(size_t n) { return room_ = file_.room(n); }
+  void commit(size_t used) {
+    if (echo_) console_.write(std::string_view(room_, used));
+    file_.commit(used);
+  }
   void file_only(std::string_view s) { file_.write(s); }
   void console_only(std::string_view s) { console_.write(s); }
   bool echo() const { return echo_; }
@@ -27,6 +34,7 @@ class Output {
   Sink& file_;
   Sink& console_;
   bool echo_;
+  char* room_ = nullptr;
 };
 
 // Writes "# " + text + "\n", echoed.

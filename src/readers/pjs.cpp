@@ -16,7 +16,7 @@ namespace quorvex {
 
 int16_t translate_PJS(InStream& in, Output& out) {
   // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
-  std::string spare, tline;
+  std::string spare;
   LineRef lin;
   while (qfgets(lin, spare, kLineLimit, in)) {
     // The line is trimmed as a view; its text is marked in place in `lin`.
@@ -56,12 +56,9 @@ int16_t translate_PJS(InStream& in, Output& out) {
     for (size_t k = end; k > begin && is_space(lin[k - 1]); --k) lin[k - 1] = '~';
     const std::string_view text = std::string_view(lin).substr(begin, end - begin);
 
-    // The event line is written straight into the buffer, which only grows:
-    // once the longest line has been seen, a line allocates nothing. Room:
-    // two clocks, a blank, " D ", the text and the line end.
-    const size_t need = 2 * kClockText + 5 + text.size();
-    if (tline.size() < need) tline.resize(need);
-    char* const t = tline.data();
+    // The event line is written straight into the output. Room: two clocks,
+    // a blank, " D ", the text and the line end.
+    char* const t = out.room(2 * kClockText + 5 + text.size());
     char* p = put_tenths(t, saturate32(start.value));
     *p++ = ' ';
     p = put_tenths(p, stop);
@@ -73,7 +70,7 @@ int16_t translate_PJS(InStream& in, Output& out) {
     std::memcpy(p, text.data(), text.size());
     p += text.size();
     *p++ = '\n';
-    out.put(std::string_view(t, static_cast<size_t>(p - t)));
+    out.commit(static_cast<size_t>(p - t));
   }
   return 0;
 }

@@ -69,11 +69,9 @@ int16_t translate_SCR(InStream& in, Output& out) {
 
     const int64_t n = mark_value(line);
     if (pending) {
-      // Written straight into the buffer, which only grows: two clocks,
-      // " D", the text and the line end.
-      const size_t need = 2 * kClockText + 4 + tmp.size();
-      if (tline.size() < need) tline.resize(need);
-      char* const t = tline.data();
+      // Written straight into the output: two clocks, " D", the text and
+      // the line end.
+      char* const t = out.room(2 * kClockText + 4 + tmp.size());
       char* p = put_tenths(t, mark);
       *p++ = ' ';
       p = put_tenths(p, n);
@@ -81,7 +79,7 @@ int16_t translate_SCR(InStream& in, Output& out) {
       *p++ = 'D';
       p = std::copy_n(tmp.data(), tmp.size(), p);
       *p++ = '\n';
-      out.put(std::string_view(t, static_cast<size_t>(p - t)));
+      out.commit(static_cast<size_t>(p - t));
     }
     tmp.clear();
     pending = false;

@@ -108,16 +108,13 @@ int32_t take_slot(std::vector<std::string>& table, int32_t& used, const std::str
   return used++;
 }
 
-// Writes the pieces one after the other from the start of `buf`, which only
-// grows, and returns them: once the longest line has been seen, a line
-// neither allocates nor clears anything.
+// Writes the pieces one after the other straight into the output.
 template <typename... Parts>
-std::string_view write_parts(std::string& buf, Parts... parts) {
+void put_parts(Output& out, Parts... parts) {
   const size_t n = (parts.size() + ...);
-  if (buf.size() < n) buf.resize(n);
-  char* p = buf.data();
+  char* p = out.room(n);
   ((std::char_traits<char>::copy(p, parts.data(), parts.size()), p += parts.size()), ...);
-  return std::string_view(buf.data(), n);
+  out.commit(n);
 }
 
 // The word that starts at `from`, given where the next word starts.
@@ -154,8 +151,8 @@ int16_t translate_ZEG(InStream& in, Output& out) {
       const std::string_view line = tstrip(std::string_view(lin));
       if (line.empty()) continue;
       const char kind = to_upper(line[0]);
-      // A good event line is written over `tline` (see write_parts); every
-      // other output is built in it from empty.
+      // A good event line goes straight into the output (see put_parts);
+      // every other output is built in `tline` from empty.
       if (kind != 'E') tline.clear();
 
       switch (kind) {
@@ -294,8 +291,8 @@ int16_t translate_ZEG(InStream& in, Output& out) {
             comment_line(tline, line);
             break;
           }
-          out.put(write_parts(tline, start_text.view(), " "sv, stop_text.view(), " ["sv, style, "] {"sv, voice,
-                              "} "sv, line.substr(at[7]), "\n"sv));
+          put_parts(out, start_text.view(), " "sv, stop_text.view(), " ["sv, style, "] {"sv, voice, "} "sv,
+                    line.substr(at[7]), "\n"sv);
           continue;
         }
 

@@ -8,6 +8,11 @@ namespace quorvex {
 
 Sink Sink::create_file(const std::string& path) { return adopt(std::fopen(path.c_str(), "wb")); }
 
+void Sink::open_block() {
+  cap_ = kBlock + kSlack;
+  block_.reset(new char[cap_]);
+}
+
 Sink Sink::adopt(std::FILE* stream) {
   Sink s;
   s.file_ = stream;
@@ -15,7 +20,7 @@ Sink Sink::adopt(std::FILE* stream) {
     std::setvbuf(s.file_, nullptr, _IONBF, 0);  // we buffer ourselves
     s.owned_ = true;
     s.crlf_ = host::kCrLfText;
-    s.buf_.reserve(kBlock);
+    s.open_block();
   }
   return s;
 }
@@ -25,7 +30,7 @@ Sink Sink::borrow(std::FILE* stream) {
   s.file_ = stream;
   host::set_binary(stream);
   s.crlf_ = host::kCrLfText;
-  s.buf_.reserve(kBlock);
+  s.open_block();
   return s;
 }
 
@@ -46,7 +51,12 @@ Sink& Sink::operator=(Sink&& o) noexcept {
     memory_ = std::exchange(o.memory_, false);
     failed_ = o.failed_;
     crlf_ = o.crlf_;
+    block_ = std::move(o.block_);
+    len_ = std::exchange(o.len_, 0);
+    cap_ = std::exchange(o.cap_, 0);
     buf_ = std::move(o.buf_);
+    scratch_ = std::move(o.scratch_);
+    scratch_room_ = std::exchange(o.scratch_room_, false);
   }
   return *this;
 }
@@ -74,19 +84,39 @@ void Sink::write_crlf(std::string_view s) {
 void Sink::spill(std::string_view s) {
   // Only whole blocks go to the system: page-aligned writes of one size are
   // the cheapest the file system gets.
-  const size_t room = kBlock - buf_.size();
-  buf_.append(s.substr(0, room));
-  s.remove_prefix(room);
-  put_block(buf_);
-  buf_.clear();
+  const size_t fill = kBlock - len_;
+  std::memcpy(block_.get() + len_, s.data(), fill);
+  s.remove_prefix(fill);
+  put_block({block_.get(), kBlock});
+  len_ = 0;
   for (; s.size() >= kBlock; s.remove_prefix(kBlock)) put_block(s.substr(0, kBlock));
-  buf_.append(s);
+  if (!s.empty()) std::memcpy(block_.get(), s.data(), s.size());
+  len_ = s.size();
+}
+
+// A committed room took the buffer to a block or past it: the block goes
+// out, the rest (less than a room) moves to the front.
+void Sink::drain() {
+  put_block({block_.get(), kBlock});
+  len_ -= kBlock;
+  std::memmove(block_.get(), block_.get() + kBlock, len_);
+}
+
+char* Sink::room_slow(size_t n) {
+  scratch_room_ = true;
+  if (scratch_.size() < n) scratch_.resize(n);
+  return scratch_.data();
+}
+
+void Sink::commit_slow(size_t used) {
+  scratch_room_ = false;
+  write(std::string_view(scratch_.data(), used));
 }
 
 void Sink::flush() {
   if (memory_ || !file_) return;
-  put_block(buf_);
-  buf_.clear();
+  put_block({block_.get(), len_});
+  len_ = 0;
   if (std::fflush(file_) != 0) failed_ = true;
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,24 @@ class Sink {
     if (crlf_) write_crlf(s);
     else write_raw(s);
   }
+  // Room for up to `n` bytes, to be filled in place and handed over with
+  // commit(used), used <= n, before anything else is written. Saves
+  // building a line elsewhere only to copy it here.
+  char* room(size_t n) {
+    if (!crlf_ && len_ + n <= cap_) {
+      scratch_room_ = false;
+      return block_.get() + len_;
+    }
+    return room_slow(n);
+  }
+  void commit(size_t used) {
+    if (scratch_room_) {
+      commit_slow(used);
+      return;
+    }
+    len_ += used;
+    if (len_ >= kBlock) drain();
+  }
   void flush();
   // Flushes and closes an owned file; returns false when anything failed.
   bool close();
@@ -44,25 +64,41 @@ class Sink {
 
  private:
   static constexpr size_t kBlock = 1 << 16;
+  // A room beyond the block takes the buffer past kBlock until commit();
+  // this much more is kept so that a line's room never needs to grow it.
+  static constexpr size_t kSlack = 1 << 14;
   Sink() = default;
   void write_raw(std::string_view s) {
-    if (memory_) {
-      buf_.append(s);
+    if (!block_) {  // memory, or a file sink that is not open (its bytes go nowhere)
+      if (memory_) buf_.append(s);
       return;
     }
-    if (buf_.size() + s.size() > kBlock) spill(s);
-    else buf_.append(s);
+    if (len_ + s.size() > kBlock) {
+      spill(s);
+    } else if (!s.empty()) {
+      std::memcpy(block_.get() + len_, s.data(), s.size());
+      len_ += s.size();
+    }
   }
   void write_crlf(std::string_view s);
   void spill(std::string_view s);
+  void drain();
+  char* room_slow(size_t n);
+  void commit_slow(size_t used);
   void put_block(std::string_view s);
+  void open_block();
 
   std::FILE* file_ = nullptr;
   bool owned_ = false;
   bool memory_ = false;
   bool failed_ = false;
   bool crlf_ = false;
-  std::string buf_;
+  std::unique_ptr<char[]> block_;  // a file's bytes not yet handed to the system
+  size_t len_ = 0;
+  size_t cap_ = 0;
+  std::string buf_;      // a memory sink's bytes
+  std::string scratch_;        // a room outside the block: memory and CR LF sinks, outsized lines
+  bool scratch_room_ = false;  // the last room given is scratch_
 };
 
 }  // namespace quorvex

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -50,6 +51,51 @@ TEST(SinkBlocks, WritesOfEverySizeArriveInOrder) {
   std::remove(path.c_str());
   ASSERT_EQ(got.size(), host_text(all).size());
   EXPECT_TRUE(got == host_text(all));
+}
+
+// Lines written in place (room and commit) between plain writes: rooms of
+// every size, larger than asked for or not, near the block edge and beyond
+// what the block keeps spare, in a file, in memory and in memory with CR LF.
+TEST(SinkBlocks, RoomsAndWritesArriveInOrder) {
+  const std::string path = ::testing::TempDir() + "/sink_rooms_" + std::to_string(getpid()) + ".txt";
+  const size_t sizes[] = {0, 1, 2, 63, 64, 100, 4096, 16383, 16384, 16385, 65535, 65536, 65537, 100000};
+  for (int kind = 0; kind < 3; ++kind) {
+    std::mt19937 rng(5 + kind);
+    Sink sink = kind == 0 ? Sink::create_file(path) : Sink::memory(kind == 2);
+    ASSERT_TRUE(sink.is_open());
+    std::string all;
+    for (int k = 0; k < 600; ++k) {
+      std::string piece(sizes[rng() % std::size(sizes)], '\0');
+      for (char& c : piece) c = static_cast<char>('a' + rng() % 26);
+      if (!piece.empty() && rng() % 2 == 0) piece.back() = '\n';
+      if (rng() % 3 == 0) {
+        sink.write(piece);
+      } else {
+        char* p = sink.room(piece.size() + rng() % 40);
+        std::copy(piece.begin(), piece.end(), p);
+        sink.commit(piece.size());
+      }
+      all += piece;
+    }
+    std::string got;
+    if (kind == 0) {
+      ASSERT_TRUE(sink.close());
+      std::ifstream in(path, std::ios::binary);
+      got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      in.close();
+      std::remove(path.c_str());
+      all = host_text(all);
+    } else {
+      got = sink.contents();
+      if (kind == 2) {
+        std::string crlf;
+        for (char c : all) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        all = crlf;
+      }
+    }
+    ASSERT_EQ(got.size(), all.size()) << "kind " << kind;
+    EXPECT_TRUE(got == all) << "kind " << kind;
+  }
 }
 
 }  // namespace

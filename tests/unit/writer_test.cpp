@@ -21,6 +21,21 @@ TEST(Writer, MakecommentEchoesOnlyWhenAsked) {
   }
 }
 
+TEST(Writer, LinesWrittenInPlaceAreEchoedLikePut) {
+  for (bool echo : {false, true}) {
+    Sink file = Sink::memory(), console = Sink::memory();
+    Output out(file, console, echo);
+    out.put("a\n");
+    char* p = out.room(10);
+    p[0] = 'b';
+    p[1] = '\n';
+    out.commit(2);
+    out.put("c\n");
+    EXPECT_EQ(file.contents(), "a\nb\nc\n");
+    EXPECT_EQ(console.contents(), echo ? file.contents() : "");
+  }
+}
+
 TEST(Writer, HeaderBlockAndItsConsoleForm) {
   Sink file = Sink::memory(), console = Sink::memory();
   Output out(file, console, true);
