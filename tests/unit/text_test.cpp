@@ -80,6 +80,12 @@ TEST(Tstrip, LineEndAndUntouchedLines) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"abc\n", "abc"}, {"abc \n", "abc"}, {" abc\n", "abc"}, {"\n", ""},       {"a\n\n", "a"},
       {"a\n", "a"},     {"\na", "a"},      {"a\r", "a"},      {"\x01\n", "\x01"}, {"ab\n \n", "ab"},
+      // Long blank runs go eight bytes at a time, up to a byte that is not blank.
+      {std::string(17, ' ') + "x" + std::string(23, '\t'), "x"},
+      {std::string(16, ' ') + "\x01" + std::string(16, ' '), "\x01"},
+      {" \t\n\v\f\r  " "\x1f" "        ", "\x1f"},
+      {std::string(40, ' '), ""},
+      {"ab        cd\r\r\r\r\r\r\r\r", "ab        cd"},
   };
   for (const auto& [in, want] : cases) {
     std::string s = in;
@@ -256,6 +262,13 @@ TEST(Numbers, ConvertLikeTheCLibraryButSaturate) {
   EXPECT_FALSE(scan_number("ab", 0).digits);
 }
 
+std::string padded(std::string_view sign, size_t zeros, std::string_view digits) {
+  std::string r(sign);
+  r.append(zeros, '0');
+  r.append(digits);
+  return r;
+}
+
 TEST(AppendDec, MatchesZeroPaddedPrintf) {
   const std::vector<std::tuple<int64_t, int, std::string>> cases = {
       {5, 2, "05"},   {-5, 2, "-5"}, {-5, 3, "-05"}, {123, 2, "123"},
@@ -265,13 +278,14 @@ TEST(AppendDec, MatchesZeroPaddedPrintf) {
       {-1, 0, "-1"},  {-1, 1, "-1"}, {0, -4, "0"},   {42, -1, "42"},
       {INT64_MAX, 0, "9223372036854775807"},         {INT64_MIN, 22, "-009223372036854775808"},
       // Padding up to and beyond the formatter's buffer.
-      {-12, 48, "-" + std::string(45, '0') + "12"},  {12, 48, std::string(46, '0') + "12"},
-      {-12, 49, "-" + std::string(46, '0') + "12"},  {12345, 70, std::string(65, '0') + "12345"},
+      {-12, 48, padded("-", 45, "12")},  {12, 48, padded("", 46, "12")},
+      {-12, 49, padded("-", 46, "12")},  {12345, 70, padded("", 65, "12345")},
   };
   for (const auto& [v, w, want] : cases) {
     std::string s = "x";
     append_dec(s, v, w);
-    EXPECT_EQ(s, "x" + want) << v << " width " << w;
+    EXPECT_EQ(s.front(), 'x');
+    EXPECT_EQ(s.substr(1), want) << v << " width " << w;
   }
 }
 
