@@ -65,8 +65,11 @@ class LineReader {
       line = {p, static_cast<size_t>(cr_ + (cr_[1] == '\n' ? 2 : 1) - p)};
       return take(line, e);
     }
-    known_ = false;  // qfgets may refill the buffer
+    // qfgets refills the buffer only once it has passed over all of it; the
+    // positions found so far stay good until then.
+    const int64_t before = in_.tell();
     if (!qfgets(buf_, kLineLimit, in_)) return false;
+    if (in_.tell() - before >= e - p) known_ = false;
     line = buf_;
     return true;
   }
