@@ -200,9 +200,9 @@ struct LineCursor {
 constexpr size_t kEventFrame = 2 * sizeof(TimeText::data) + 9 + 3 * (2 + kDecText);
 
 // Builds the event line for fields 2 to 9 of a timed line that ends at
-// `line_end`, behind `label`, in `tline`; returns the finished line.
-std::string_view decode_ssaline(std::span<const std::string_view, 8> f, const char* line_end, std::string_view label,
-                                std::string& tline) {
+// `line_end`, behind `label`, and writes it.
+void decode_ssaline(std::span<const std::string_view, 8> f, const char* line_end, std::string_view label,
+                    Output& out) {
   const std::string_view start = f[0], stop = f[1], style = f[2], braced = f[3];
 
   const int64_t res = resolution_of(start);
@@ -219,10 +219,9 @@ std::string_view decode_ssaline(std::span<const std::string_view, 8> f, const ch
     if (comma != std::string_view::npos) text.remove_prefix(comma + 1);
   }
 
-  // tline only grows: its size is room, not the line's length.
-  const size_t room = kEventFrame + label.size() + style.size() + braced.size() + text.size();
-  if (tline.size() < room) tline.resize(room);
-  LineCursor w{tline.data()};
+  // Built straight into the output, in room for the longest such line.
+  char* const t = out.room(kEventFrame + label.size() + style.size() + braced.size() + text.size());
+  LineCursor w{t};
   w.put(label);
   TimeText s0, s1;
   w.put(timetostr(t0, s0, 100));
@@ -249,7 +248,7 @@ std::string_view decode_ssaline(std::span<const std::string_view, 8> f, const ch
   w.put(' ');
   w.put(text);
   w.put('\n');
-  return std::string_view(tline.data(), static_cast<size_t>(w.at - tline.data()));
+  out.commit(static_cast<size_t>(w.at - t));
 }
 
 // "# ", the text and a line feed, handed over in one piece.
@@ -339,8 +338,8 @@ int16_t translate_SSA(InStream& in, Output& out) {
       case 7:
       case 8:
       case 9:
-        out.put(decode_ssaline(std::span<const std::string_view, 8>(f.data() + 2, 8), lin.data() + lin.size(),
-                               event_label[lc->code - 4], tline));
+        decode_ssaline(std::span<const std::string_view, 8>(f.data() + 2, 8), lin.data() + lin.size(),
+                       event_label[lc->code - 4], out);
         break;
       default:  // "!" lines, and any kind without a conversion of its own
         comment_line(lin, tline, out);
