@@ -40,7 +40,9 @@ uint32_t hundredths_to_usec(int32_t hundredths) {
 // LF, CR or CR LF within the line limit and holds no NUL. Any other line (cut
 // by the end of the buffered bytes or by the limit, or holding a NUL) is read
 // by qfgets into `buf`. Either way the line is the one qfgets hands over,
-// with its line end as it was in the input.
+// with its line end as it was in the input. The shared in-place qfgets is no
+// use here: it writes each line end into the buffer, and the look-ahead
+// reads the same bytes again after seeking back.
 class LineReader {
  public:
   LineReader(InStream& in, std::string& buf) : in_(in), buf_(buf) {}

@@ -43,7 +43,9 @@ class LineRef {
 // The same lines as qfgets, without copying them where it can: `line` refers
 // to the line inside the stream's own buffer when it lies whole there (nearly
 // always), else to a copy made in `spare`. Returns false, leaving `line` as it
-// was, at the end of the stream.
+// was, at the end of the stream. The line's "\n" is written over its line end
+// in the buffer, and whatever the reader changes stays there too, so a stream
+// read this way is not read again by seeking back over those lines.
 bool qfgets(LineRef& line, std::string& spare, int32_t limit, InStream& in);
 
 }  // namespace quorvex
