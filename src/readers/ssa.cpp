@@ -14,12 +14,10 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "driver/formats.h"
 #include "driver/writer.h"
+#include "util/bytemask.h"
 #include "util/instream.h"
 #include "util/text.h"
 #include "util/timevalue.h"
@@ -76,7 +74,7 @@ const LineCode* find_kind(std::string_view keyword) {
   return nullptr;
 }
 
-// Bit k of `commas` is set when byte k of the n (at most 16) at p is a
+// Bit k of `commas` is set when byte k of the n (at most kMaskBytes) at p is a
 // comma, of `low` when it is below '!': white space is, and so are the
 // control bytes, which the caller tells apart. A field is a few bytes long,
 // so sixteen bytes at once hold the ends of two fields or more.
@@ -85,14 +83,7 @@ struct StopMask {
 };
 
 StopMask stop_mask(const char* p, size_t n) {
-#if defined(__SSE2__)
-  if (n == 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i blank = _mm_set1_epi8(' ');
-    return {static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')))),
-            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, blank), blank)))};
-  }
-#endif
+  if (n == kMaskBytes) return {equal_mask(p, ','), at_most_mask(p, ' ')};
   StopMask m{0, 0};
   for (size_t k = 0; k < n; ++k) {
     m.commas |= uint32_t{p[k] == ','} << k;
@@ -114,9 +105,9 @@ bool split_fields(LineRef lin, size_t colon, const LineCode& lc, Fields& f) {
   size_t i = 1;               // the field being scanned
   size_t begin = colon + 1;   // where it begins
   uint32_t blank_fields = 0;  // bit k set: field k holds white space
-  for (size_t pos = begin; i < last; pos += 16) {
+  for (size_t pos = begin; i < last; pos += kMaskBytes) {
     if (pos >= line.size()) return false;
-    const StopMask m = stop_mask(line.data() + pos, std::min<size_t>(16, line.size() - pos));
+    const StopMask m = stop_mask(line.data() + pos, std::min(kMaskBytes, line.size() - pos));
     for (uint32_t stops = m.commas | m.low; stops != 0; stops &= stops - 1) {
       const size_t k = static_cast<size_t>(std::countr_zero(stops));
       if ((m.commas >> k & 1) != 0) {

@@ -17,13 +17,11 @@
 
 #include "driver/formats.h"
 #include "driver/writer.h"
+#include "util/bytemask.h"
 #include "util/instream.h"
 #include "util/text.h"
 #include "util/timevalue.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace quorvex {
 
@@ -48,19 +46,7 @@ struct Commas {
 constexpr size_t kWindow = 32;
 
 // Bit k set when byte k of the kWindow at p is a comma.
-uint32_t comma_mask(const char* p) {
-#if defined(__SSE2__)
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, comma))) |
-         static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, comma))) << 16;
-#else
-  uint32_t m = 0;
-  for (size_t k = 0; k < kWindow; ++k) m |= uint32_t{p[k] == ','} << k;
-  return m;
-#endif
-}
+uint32_t comma_mask(const char* p) { return equal_mask(p, ',') | equal_mask(p + kMaskBytes, ',') << kMaskBytes; }
 
 Commas find_commas(std::string_view s) {
   constexpr size_t npos = std::string_view::npos;

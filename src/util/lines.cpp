@@ -1,11 +1,9 @@
 #include "util/lines.h"
 
 #include <algorithm>
+#include <bit>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "util/bytemask.h"
 #include "util/instream.h"
 
 namespace quorvex {
@@ -20,32 +18,26 @@ constexpr bool is_stop(char c) { return c == '\n' || c == '\r' || c == '\0'; }
 // Lines of a typical script fit in one or two 32-byte steps, so the loop
 // exit is rarely mispredicted more than once a line.
 [[gnu::always_inline]] inline size_t find_stop(const char* p, size_t n) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i top = _mm_set1_epi8('\r');
-  const auto low = [&](size_t at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
-  };
   const auto first_stop = [p](size_t at, uint32_t mask) {
     for (; mask != 0; mask &= mask - 1) {
-      const size_t k = at + static_cast<size_t>(__builtin_ctz(mask));
+      const size_t k = at + static_cast<size_t>(std::countr_zero(mask));
       if (is_stop(p[k])) return k;
     }
     return std::string::npos;
   };
-  for (; i + 32 <= n; i += 32) {
-    if (const uint32_t mask = low(i) | low(i + 16) << 16; mask != 0) {
+  size_t i = 0;
+  for (; i + 2 * kMaskBytes <= n; i += 2 * kMaskBytes) {
+    if (const uint32_t mask = at_most_mask(p + i, '\r') | at_most_mask(p + i + kMaskBytes, '\r') << kMaskBytes;
+        mask != 0) {
       if (const size_t k = first_stop(i, mask); k != std::string::npos) return k;
     }
   }
-  if (i + 16 <= n) {
-    if (const uint32_t mask = low(i); mask != 0) {
+  if (i + kMaskBytes <= n) {
+    if (const uint32_t mask = at_most_mask(p + i, '\r'); mask != 0) {
       if (const size_t k = first_stop(i, mask); k != std::string::npos) return k;
     }
-    i += 16;
+    i += kMaskBytes;
   }
-#endif
   while (i < n && !is_stop(p[i])) ++i;
   return i;
 }
