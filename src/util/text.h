@@ -79,12 +79,16 @@ std::string_view tstrip_general(std::string_view text);
 }  // namespace detail
 
 // Trims white space at both ends, in place. A line with no white space at its
-// ends but the line end qfgets leaves is cut there without a library call; a
-// text with none at all is left untouched.
+// ends but the line end qfgets leaves is cut there without a library call, as
+// is an empty line; a text with none at all is left untouched.
 inline std::string& tstrip(std::string& text) {
   size_t n = text.size();
   if (n != 0 && text[n - 1] == '\n') --n;
-  if (n != 0 && !is_space(text[0]) && !is_space(text[n - 1])) {
+  if (n == 0) {
+    text.clear();
+    return text;
+  }
+  if (!is_space(text[0]) && !is_space(text[n - 1])) {
     if (n != text.size()) text.erase(n);
     return text;
   }
@@ -93,7 +97,8 @@ inline std::string& tstrip(std::string& text) {
 inline std::string_view tstrip(std::string_view text) {
   size_t n = text.size();
   if (n != 0 && text[n - 1] == '\n') --n;
-  if (n != 0 && !is_space(text[0]) && !is_space(text[n - 1])) return text.substr(0, n);
+  if (n == 0) return text.substr(0, 0);  // an empty line, common in some formats
+  if (!is_space(text[0]) && !is_space(text[n - 1])) return text.substr(0, n);
   return detail::tstrip_general(text);
 }
 
