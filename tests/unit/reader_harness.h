@@ -1,4 +1,5 @@
-// Runs a reader over bytes in memory and returns what it wrote.
+// Runs a reader over bytes in memory, or over an open stream, and returns
+// what it wrote.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,8 @@ struct ReaderRun {
   int16_t status = 0;
 };
 
-inline ReaderRun run_reader(Reader reader, std::string_view input, bool echo = false, int16_t format = 0) {
-  InStream in = InStream::from_memory(input);
+// Runs a reader over an open stream (a file, say).
+inline ReaderRun run_reader_on(Reader reader, InStream& in, bool echo = false, int16_t format = 0) {
   Sink file = Sink::memory();
   Sink console = Sink::memory();
   Output out(file, console, echo);
@@ -29,6 +30,11 @@ inline ReaderRun run_reader(Reader reader, std::string_view input, bool echo = f
   r.file = file.contents();
   r.console = console.contents();
   return r;
+}
+
+inline ReaderRun run_reader(Reader reader, std::string_view input, bool echo = false, int16_t format = 0) {
+  InStream in = InStream::from_memory(input);
+  return run_reader_on(reader, in, echo, format);
 }
 
 }  // namespace quorvex::testing

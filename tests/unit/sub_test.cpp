@@ -18,7 +18,9 @@
 namespace quorvex {
 namespace {
 
+using testing::ReaderRun;
 using testing::run_reader;
+using testing::run_reader_on;
 
 struct SubCase {
   const char* name;
@@ -282,13 +284,11 @@ TEST(SubSonic, RewindsAFileLargerThanItsBuffer) {
   std::ofstream(path, std::ios::binary) << input;
   InStream in = InStream::open_file(path.string());
   ASSERT_TRUE(in.is_open());
-  Sink file = Sink::memory();
-  Sink console = Sink::memory();
-  Output out(file, console, false);
-  EXPECT_EQ(translate_SUB(in, out), 0);
+  const ReaderRun r = run_reader_on(translate_SUB, in);
   in.close();
   std::filesystem::remove(path);
-  EXPECT_EQ(file.contents(), expected);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.file, expected);
 }
 
 TEST(SubSonic, LinesAcrossTheInputBuffer) {
@@ -310,14 +310,12 @@ TEST(SubSonic, LinesAcrossTheInputBuffer) {
     std::ofstream(path, std::ios::binary) << input;
     InStream in = InStream::open_file(path.string());
     ASSERT_TRUE(in.is_open());
-    Sink file = Sink::memory();
-    Sink console = Sink::memory();
-    Output out(file, console, false);
-    EXPECT_EQ(translate_SUB(in, out), 0);
+    const ReaderRun r = run_reader_on(translate_SUB, in);
     in.close();
     const std::string from_memory = run_reader(translate_SUB, input).file;
+    EXPECT_EQ(r.status, 0);
     EXPECT_GT(from_memory.size(), 100000u);
-    EXPECT_TRUE(file.contents() == from_memory) << "pad " << pad;
+    EXPECT_TRUE(r.file == from_memory) << "pad " << pad;
   }
   std::filesystem::remove(path);
 }
@@ -329,17 +327,14 @@ TEST(SubSonic, AnInputThatCannotGoBackFails) {
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   std::thread writer([&] { std::ofstream(path, std::ios::binary) << "1 1.00 a\n1 2.00\n"; });
   InStream in = InStream::open_file(path.string());
-  Sink file = Sink::memory();
-  Sink console = Sink::memory();
-  Output out(file, console, false);
   const bool opened = in.is_open();
-  const int16_t status = opened ? translate_SUB(in, out) : 0;
+  const ReaderRun r = opened ? run_reader_on(translate_SUB, in) : ReaderRun{};
   writer.join();
   in.close();
   std::filesystem::remove(path);
   ASSERT_TRUE(opened);
-  EXPECT_GT(status, 0);
-  EXPECT_EQ(file.contents(), "");
+  EXPECT_GT(r.status, 0);
+  EXPECT_EQ(r.file, "");
 }
 
 // The code conversion the slow way: one code at a time, the whole line edited
