@@ -7,7 +7,9 @@
 namespace quorvex {
 
 namespace {
-constexpr size_t kChunk = 1 << 18;
+// Small enough that the bytes a read brings in are still in the nearest
+// caches when the line scan reaches them, large enough that reads are few.
+constexpr size_t kChunk = 1 << 16;
 
 int seek_to(std::FILE* f, int64_t pos) {
 #ifdef _WIN32
