@@ -1,14 +1,17 @@
 // Line input shared by every reader.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace quorvex {
+#include "util/bytemask.h"
+#include "util/instream.h"
 
-class InStream;
+namespace quorvex {
 
 // The line limit every reader passes to qfgets.
 inline constexpr int32_t kLineLimit = 16384;
@@ -47,5 +50,75 @@ class LineRef {
 // in the buffer, and whatever the reader changes stays there too, so a stream
 // read this way is not read again by seeking back over those lines.
 bool qfgets(LineRef& line, std::string& spare, int32_t limit, InStream& in);
+
+// The common case of a line read in place is inline: it is the one call
+// every reader makes on every line.
+namespace detail {
+
+constexpr bool is_stop(char c) { return c == '\n' || c == '\r' || c == '\0'; }
+
+// Index of the first line end or NUL in p[0, n), or n. The three stop bytes
+// are all below 14, and other control bytes are rare in scripts, so one
+// unsigned comparison per 16 bytes finds the candidates, checked one by one.
+// Lines of a typical script fit in one or two 32-byte steps, so the loop
+// exit is rarely mispredicted more than once a line.
+[[gnu::always_inline]] inline size_t find_stop(const char* p, size_t n) {
+  const auto first_stop = [p](size_t at, uint32_t mask) {
+    for (; mask != 0; mask &= mask - 1) {
+      const size_t k = at + static_cast<size_t>(std::countr_zero(mask));
+      if (is_stop(p[k])) return k;
+    }
+    return std::string::npos;
+  };
+  size_t i = 0;
+  for (; i + 2 * kMaskBytes <= n; i += 2 * kMaskBytes) {
+    if (const uint32_t mask = at_most_mask(p + i, '\r') | at_most_mask(p + i + kMaskBytes, '\r') << kMaskBytes;
+        mask != 0) {
+      if (const size_t k = first_stop(i, mask); k != std::string::npos) return k;
+    }
+  }
+  if (i + kMaskBytes <= n) {
+    if (const uint32_t mask = at_most_mask(p + i, '\r'); mask != 0) {
+      if (const size_t k = first_stop(i, mask); k != std::string::npos) return k;
+    }
+    i += kMaskBytes;
+  }
+  while (i < n && !is_stop(p[i])) ++i;
+  return i;
+}
+
+// Where a line lies whole in the buffer, ends in LF or CR LF and holds no
+// NUL (nearly every line), its length with the line end; else 0.
+inline size_t whole_line(std::string_view avail, size_t max) {
+  const size_t n = std::min(avail.size(), max);
+  const char* p = avail.data();
+  const size_t i = find_stop(p, n);
+  if (i < n && p[i] != '\0' && i + 1 < avail.size()) return i + 1;
+  return 0;
+}
+
+// Bytes the line end of a whole line of `len` bytes takes in the input.
+inline size_t consumed(std::string_view avail, size_t len) {
+  return len + (avail[len - 1] == '\r' && avail[len] == '\n' ? 1 : 0);
+}
+
+inline size_t line_limit(int32_t limit) { return static_cast<size_t>(std::max<int32_t>(limit, 1)); }
+
+bool qfgets_into_spare(LineRef& line, std::string& spare, int32_t limit, InStream& in);
+
+}  // namespace detail
+
+inline bool qfgets(LineRef& line, std::string& spare, int32_t limit, InStream& in) {
+  const std::string_view avail = in.available();
+  if (const size_t len = detail::whole_line(avail, detail::line_limit(limit)); len != 0) {
+    const size_t used = detail::consumed(avail, len);
+    char* p = in.writable_data();
+    p[len - 1] = '\n';
+    in.consume(used);
+    line = LineRef(p, len);
+    return true;
+  }
+  return detail::qfgets_into_spare(line, spare, limit, in);
+}
 
 }  // namespace quorvex
