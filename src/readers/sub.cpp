@@ -37,62 +37,31 @@ uint32_t hundredths_to_usec(int32_t hundredths) {
 
 // Each reading of the input takes its lines where they lie in the stream's
 // buffer when it can: a line that lies whole in the buffered bytes, ends in
-// LF, CR or CR LF within the line limit and holds no NUL. Any other line (cut
-// by the end of the buffered bytes or by the limit, or holding a NUL) is read
-// by qfgets into `buf`. Either way the line is the one qfgets hands over,
-// with its line end as it was in the input. The shared in-place qfgets is no
-// use here: it writes each line end into the buffer, and the look-ahead
-// reads the same bytes again after seeking back.
+// LF, CR or CR LF within the line limit and holds no NUL, handed over
+// without its line end (trimming takes that off anyway, and the buffer is
+// read again after seeking back, so nothing is written into it). Any other
+// line (cut by the end of the buffered bytes or by the limit, or holding a
+// NUL) is read by qfgets into `buf`. Either way the line trims to the one
+// qfgets hands over.
 class LineReader {
  public:
   LineReader(InStream& in, std::string& buf) : in_(in), buf_(buf) {}
 
   bool next(std::string_view& line) {
     const std::string_view a = in_.available();
-    if (a.empty()) return false;
-    const char* const p = a.data();
-    const char* const e = p + a.size();
-    // Each is looked for again only once passed, so a block costs one scan
-    // for each however many lines it holds.
-    if (!known_ || cr_ < p) cr_ = find(p, e, '\r');
-    if (!known_ || nul_ < p) nul_ = find(p, e, '\0');
-    known_ = true;
-    const char* const limit = p + std::min<size_t>(a.size(), kLineLimit);
-    const char* const stop = std::min({limit, cr_, nul_});
-    if (const void* lf = std::memchr(p, '\n', static_cast<size_t>(stop - p)); lf != nullptr) {
-      line = {p, static_cast<size_t>(static_cast<const char*>(lf) + 1 - p)};
-      return take(line, e);
+    if (const size_t len = detail::whole_line(a, kLineLimit); len != 0) {
+      in_.consume(detail::consumed(a, len));
+      line = a.substr(0, len - 1);
+      return true;
     }
-    if (stop == cr_ && cr_ < limit && cr_ + 1 < e) {
-      line = {p, static_cast<size_t>(cr_ + (cr_[1] == '\n' ? 2 : 1) - p)};
-      return take(line, e);
-    }
-    // qfgets refills the buffer only once it has passed over all of it; the
-    // positions found so far stay good until then.
-    const int64_t before = in_.tell();
     if (!qfgets(buf_, kLineLimit, in_)) return false;
-    if (in_.tell() - before >= e - p) known_ = false;
     line = buf_;
     return true;
   }
 
  private:
-  static const char* find(const char* p, const char* e, char c) {
-    const void* at = std::memchr(p, c, static_cast<size_t>(e - p));
-    return at != nullptr ? static_cast<const char*>(at) : e;
-  }
-  // Passes over the line; at the block's end the next look refills.
-  bool take(std::string_view line, const char* e) {
-    in_.consume(line.size());
-    if (line.data() + line.size() == e) known_ = false;
-    return true;
-  }
-
   InStream& in_;
   std::string& buf_;
-  bool known_ = false;         // cr_ and nul_ belong to the buffered block
-  const char* cr_ = nullptr;   // the first CR at or after the reading position, or the block's end
-  const char* nul_ = nullptr;  // the same for NUL
 };
 
 // What the main loop reads from a trimmed line.
@@ -496,18 +465,24 @@ int16_t translate_SUB(InStream& in, Output& out) {
     }
 
     const TimeValue stop = getstop(index, numbered - 1);
-    // Both times and " D " put together first: each time text lies within
-    // its TimeText.
-    char head[2 * sizeof(TimeText::data) + 4];
-    const std::string_view begin_text = timetostr(s.begin, t1, 100), stop_text = timetostr(stop, t2, 100);
-    char* h = std::copy(begin_text.begin(), begin_text.end(), head);
-    *h++ = ' ';
-    h = std::copy(stop_text.begin(), stop_text.end(), h);
-    h = std::copy_n(" D ", 3, h);
-    tline.assign(head, static_cast<size_t>(h - head));
-    tline.append(line.substr(s.text));
-    tline.push_back('\n');
-    out.put(tline);
+    // The event line is built in the output's room. Each time text is
+    // copied with its whole TimeText, a fixed size, and the room allows for
+    // that.
+    const std::string_view text = line.substr(s.text);
+    char* const t = out.room(2 * sizeof(TimeText::data) + 4 + text.size());
+    const size_t begin_size = timetostr(s.begin, t1, 100).size();
+    const size_t stop_size = timetostr(stop, t2, 100).size();
+    std::memcpy(t, t1.data, sizeof t1.data);
+    char* p = t + begin_size;
+    *p++ = ' ';
+    std::memcpy(p, t2.data, sizeof t2.data);
+    p += stop_size;
+    std::memcpy(p, " D ", 3);
+    p += 3;
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+    *p++ = '\n';
+    out.commit(static_cast<size_t>(p - t));
   }
   return 0;
 }
