@@ -1,6 +1,6 @@
 // libFuzzer target for the input stream: the same bytes read from a file
 // and from memory must give the same lines at the same positions, before
-// and after seeking back. One input in sixteen is repeated past the first
+// and after seeking back, and read in place as when copied. One input in sixteen is repeated past the first
 // buffer refill, so that reads cross it at varying offsets (the UTF-16
 // decoding included, when the input starts with its mark).
 #include <unistd.h>
@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Both in step; every so many lines is kept to come back to.
   std::vector<Line> kept;
+  std::vector<std::string> all;
   std::string x, y;
   size_t count = 0;
   for (;;) {
@@ -66,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (got_x != qfgets(y, limit, memory)) fail("line counts differ");
     if (!got_x) break;
     if (x != y) fail("lines differ");
+    all.push_back(x);
     if (count++ % 61 == 0) kept.push_back({pos, x});
   }
   if (file.error() || memory.error()) fail("read error");
@@ -86,5 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t again = 0;
   while (qfgets(x, limit, file)) ++again;
   if (again != count) fail("second pass differs");
+
+  // In place, from a fresh file stream; each line is overwritten once taken,
+  // as a reader may do.
+  InStream fresh = InStream::open_file(path);
+  std::string spare;
+  LineRef line;
+  size_t k = 0;
+  for (; qfgets(line, spare, limit, fresh); ++k) {
+    if (k >= all.size() || line.view() != all[k]) fail("line read in place differs");
+    for (size_t i = 0; i < line.size(); ++i) line[i] = '#';
+  }
+  if (k != all.size()) fail("lines read in place: count differs");
   return 0;
 }
