@@ -25,11 +25,14 @@ constexpr int kTextLines = 5;
 // "H:MM:SS.00", each field as read: no carrying, no range check.
 char* put_time(char* dst, const int32_t* hms) { return put_clock(dst, hms[0], hms[1], hms[2], 0); }
 
+// Room for an event line's times: two clocks, a blank and " D ".
+constexpr size_t kHeadText = 2 * kClockText + 4;
+
 }  // namespace
 
 int16_t translate_SB(InStream& in, Output& out) {
   // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
-  std::string spare, tline;
+  std::string spare;
   LineRef lin;
   std::array<int32_t, kTimeLines> times{};
 
@@ -42,29 +45,35 @@ int16_t translate_SB(InStream& in, Output& out) {
       t = saturate32(scan_number(lin).value);
     }
 
-    // The times come first, so the event line is built as its text lines
-    // arrive. A blank joins each non-empty text line to the one before it,
-    // even when that one is empty. A record cut short still gives its event,
-    // with the missing lines empty.
-    char head[2 * kClockText + 4];  // two clocks, a blank and " D "
+    // The times come first, so the event line goes out piece by piece as
+    // its text lines arrive, each straight from the input buffer into the
+    // output's: nothing is gathered. The first text line goes out with the
+    // times. A blank joins each non-empty text line to the one before it,
+    // even when that one is empty. A record cut short still gives its
+    // event, with the missing lines empty.
+    bool ended = !qfgets(lin, spare, kLineLimit, in);
+    std::string_view text = ended ? std::string_view() : tstrip(std::string_view(lin));
+    char* const head = out.room(kHeadText + text.size());
     char* p = put_time(head, &times[0]);
     *p++ = ' ';
     p = put_time(p, &times[3]);
     p = std::copy_n(" D ", 3, p);
-    tline.assign(head, p);
-    bool ended = false;
-    for (int i = 0; i < kTextLines; ++i) {
+    p = std::copy_n(text.data(), text.size(), p);
+    out.commit(static_cast<size_t>(p - head));
+    for (int i = 1; i < kTextLines && !ended; ++i) {
       if (!qfgets(lin, spare, kLineLimit, in)) {
         ended = true;
         break;
       }
-      const std::string_view text = tstrip(std::string_view(lin));
+      text = tstrip(std::string_view(lin));
       if (text.empty()) continue;
-      if (i > 0) tline.push_back(' ');
-      tline += text;
+      char* const t = out.room(text.size() + 1);
+      *t = ' ';
+      std::copy_n(text.data(), text.size(), t + 1);
+      out.commit(text.size() + 1);
     }
-    tline.push_back('\n');
-    out.put(tline);
+    *out.room(1) = '\n';
+    out.commit(1);
 
     if (ended) return 1;
   }

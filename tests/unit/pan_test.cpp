@@ -47,6 +47,8 @@ TEST(Panimator, Events) {
       {"text after the last mark is dropped", "/d 1 0\nHi\n/d 2 0\nlost\nalso lost", "0:00:01.00 0:00:02.00 D  Hi\n"},
       {"lines are trimmed, all line ends read", "  /d 1 2 \r\n\t Hello  \rworld\r\n  /d 2 3",
        "0:00:01.02 0:00:02.03 D  Hello world\n"},
+      {"several blanks before and between the numbers", "/d   7  \t 25\nx\n/d\t\t8 \t9\n",
+       "0:00:07.25 0:00:08.09 D  x\n"},
       {"seconds may follow the d directly", "/d61 7\nx\n/d3600\t8\n", "0:01:01.07 1:00:00.08 D  x\n"},
       {"no white space after the seconds: hundredths 0", "/d 12\nx\n/d 12.50\ny\n/d\n",
        "0:00:12.00 0:00:12.00 D  x\n0:00:12.00 0:00:00.00 D  y\n"},
