@@ -135,19 +135,34 @@ class BlockTable {
 
 struct StopIndex {
   BlockTable<TimeValue> stop;  // by slot
+  // By line, a bit each: lines the look-ahead found to be stop lines in the
+  // main loop's reading too, which the main loop then passes over unread.
+  // Empty when the general index was built.
+  BlockTable<uint64_t> stop_lines;
+
+  void mark_stop_line(size_t line) { stop_lines[line >> 6] |= uint64_t{1} << (line & 63); }
+  bool is_stop_line(size_t line) const {
+    return (line >> 6) < stop_lines.size() && (stop_lines[line >> 6] >> (line & 63) & 1) != 0;
+  }
 };
 
 // The stop time a look-ahead takes from a line numbered as it asks: its second
 // word's seconds and hundredths, or zero time when that word has no ".".
-TimeValue stop_offer(std::string_view line, size_t after_number) {
+// `stop_line` tells whether read_shape takes the trimmed line for a stop line,
+// as far as the scans made here show it (else false): where the first word
+// ends at its number, both read the second word alike.
+TimeValue stop_offer(std::string_view line, size_t after_number, bool& stop_line) {
   const size_t b = skip_space(line, after_number);
   TimeValue t;
+  stop_line = false;
   // The word's seconds end at its first "." when it has the usual shape.
   const NumberScan seconds = scan_number(line, b);
   size_t dot = seconds.end;
   if (dot == line.size() || line[dot] != '.') {
     dot = line.substr(0, skip_word(line, b)).find('.', b);
     if (dot == std::string_view::npos) return t;
+  } else {
+    stop_line = is_space(line[after_number]) && line[b] != '+' && line[b] != '-' && nextnonspc(line, dot) == line.size();
   }
   t.sec = static_cast<uint32_t>(saturate32(seconds.value));
   // The hundredths end within the word: at its end white space stops them.
@@ -180,8 +195,10 @@ bool index_in_order(InStream& in, StopIndex& index) {
   const auto number_at = [&](size_t i) { return static_cast<int32_t>(index.stop[waiting[i]].sec); };
   std::string tmp;
   LineReader reader(in, tmp);
+  size_t line_no = 0;  // lines read, numbered or not
   size_t end = 0;
-  for (std::string_view raw; reader.next(raw);) {
+  for (std::string_view raw; reader.next(raw); ++line_no) {
+    if ((line_no & 63) == 0) index.stop_lines.push_back(0);
     const std::string_view line = tstrip(raw);
     const int32_t n = lead_number(line, end);
     if (n == 0) continue;  // never looked for
@@ -195,7 +212,9 @@ bool index_in_order(InStream& in, StopIndex& index) {
       while (i > near && n <= number_at(i - 1)) --i;
       if (i == near && near != 0 && n <= number_at(near - 1)) return false;
       if (number_at(i) == n) {  // the line it gives its stop time to
-        index.stop[waiting[i]] = stop_offer(line, end);
+        bool stop_line = false;
+        index.stop[waiting[i]] = stop_offer(line, end, stop_line);
+        if (stop_line) index.mark_stop_line(line_no);
         waiting[i] = slot;
         continue;
       }
@@ -289,7 +308,8 @@ bool index_any_order(InStream& in, int64_t start, StopIndex& index) {
     const std::string_view line = tstrip(raw);
     size_t end = 0;
     if (lead_number(line, end) == 0) continue;
-    if (gives_to[slot] != kNoSlot) index.stop[gives_to[slot]] = stop_offer(line, end);
+    bool stop_line = false;
+    if (gives_to[slot] != kNoSlot) index.stop[gives_to[slot]] = stop_offer(line, end, stop_line);
     ++slot;
   }
   return true;
@@ -300,6 +320,7 @@ bool index_any_order(InStream& in, int64_t start, StopIndex& index) {
 bool build_index(InStream& in, int64_t start, StopIndex& index) {
   if (index_in_order(in, index)) return in.seek(start);
   index.stop.release();  // before the general index takes its room
+  index.stop_lines.release();
   if (!in.seek(start) || !index_any_order(in, start, index)) return false;
   return in.seek(start);
 }
@@ -431,7 +452,12 @@ int16_t translate_SUB(InStream& in, Output& out) {
   TimeText t1, t2;
   size_t numbered = 0;  // lines so far with a number: the next slot
   LineReader reader(in, tmp);
-  for (std::string_view raw; reader.next(raw);) {
+  size_t line_no = 0;
+  for (std::string_view raw; reader.next(raw); ++line_no) {
+    if (index.is_stop_line(line_no)) {
+      ++numbered;
+      continue;  // writes nothing
+    }
     // Copied into lin only when the codes edit it.
     std::string_view line = tstrip(raw);
     const LineShape s = read_shape(line);

@@ -102,6 +102,22 @@ TEST(SubSonic, LookAhead) {
   });
 }
 
+// The look-ahead marks the stop lines it reads so that the main loop passes
+// over them unread; a line it takes a stop time from is still read again
+// when its shape makes it anything but a plain stop line.
+TEST(SubSonic, StopLinesMarkedByTheLookAhead) {
+  expect_cases({
+      {"a sign before the time: a comment", "5 1.00 x\n5 +2.00\n", "0:00:01.00 0:00:02.00 D x\n# 5 +2.00\n"},
+      {"blanks around the time", "6 1.00 x\n6  2.00 \n", "0:00:01.00 0:00:02.00 D x\n"},
+      {"letters after the hundredths", "7 1.00 x\n7 2.00z\n", "0:00:01.00 0:00:02.00 D x\n"},
+      {"letters after the number", "8 1.00 x\n8abc 2.00\n", "0:00:01.00 0:00:00.00 D x\n"},
+      {"a text of codes", "9 1.00 x\n9 2.50 \\i\\\n", "0:00:01.00 0:00:02.50 D x\n# 9 2.50 {i}\n"},
+      {"a tab before the time", "10 1.00 x\n10\t2.25\n", "0:00:01.00 0:00:02.25 D x\n"},
+      {"marked lines and their slots counted alike", "1 1.00 a\n1 2.00\n2 3.00 b\n3 4.00 c\n3 5.00\n2 6.00\n",
+       "0:00:01.00 0:00:02.00 D a\n0:00:03.00 0:00:06.00 D b\n0:00:04.00 0:00:05.00 D c\n"},
+  });
+}
+
 TEST(SubSonic, LineEnds) {
   expect_cases({
       {"CR", "1 1.00 a\r1 2.00\r", "0:00:01.00 0:00:02.00 D a\n"},
