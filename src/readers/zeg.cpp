@@ -9,7 +9,9 @@
 // they take in this file's name tables; slot 0 is always DEFAULT.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string>
@@ -18,6 +20,7 @@
 
 #include "driver/formats.h"
 #include "driver/writer.h"
+#include "util/bytemask.h"
 #include "util/instream.h"
 #include "util/text.h"
 #include "util/timevalue.h"
@@ -92,12 +95,57 @@ int32_t swap_colour(int32_t c) { return c == 1 ? 2 : c == 2 ? 1 : c; }
 // A fade count in frames of the output; short fades are dropped.
 int64_t fade(int32_t count) { return count >= 4 ? int64_t{count} * 60 / 100 : 0; }
 
-// The first slot below `used` holding `name` (case-blind), or -1.
+// Whether two bytes can be equal once ASCII letters are lower case: they
+// are equal or differ in the case bit alone.
+constexpr bool may_match(char a, char b) { return ((a ^ b) & ~0x20) == 0; }
+
+// The first slot below `used` holding `name` (case-blind), or -1. A name
+// that differs in length or in its first or last byte is passed over
+// without the full comparison.
 int32_t find_slot(const std::vector<std::string>& table, int32_t used, std::string_view name) {
-  for (int32_t k = 0; k < used; ++k)
-    if (iequals(table[static_cast<size_t>(k)], name)) return k;
+  const size_t n = name.size();
+  for (int32_t k = 0; k < used; ++k) {
+    const std::string& t = table[static_cast<size_t>(k)];
+    if (t.size() != n) continue;
+    if (n != 0 && (!may_match(t[0], name[0]) || !may_match(t[n - 1], name[n - 1]))) continue;
+    if (iequals(t, name)) return k;
+  }
   return -1;
 }
+
+// Style names of up to eight bytes as they were typed, eight bytes to a
+// word (the first byte lowest), each at a place given by its bytes. An event
+// line nearly always names its style the way the style line did: one
+// comparison finds it. A name whose place is taken is not kept; the
+// case-blind search finds it.
+class TypedNames {
+ public:
+  void add(std::string_view name) {
+    if (name.empty() || name.size() > 8) return;
+    uint64_t bytes = 0;
+    for (size_t i = 0; i < name.size(); ++i) bytes |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    Key& key = keys_[place(bytes)];
+    if (key.size == 0) key = Key{bytes, name.size()};
+  }
+  // Whether `name`, followed by at least seven more readable bytes, was
+  // added byte for byte. False can be wrong.
+  bool has(std::string_view name) const {
+    const size_t n = name.size();
+    if (n == 0 || n > 8) return false;
+    const uint64_t bytes = detail::load8(name.data()) & (~uint64_t{0} >> (64 - 8 * n));
+    const Key& key = keys_[place(bytes)];
+    return key.bytes == bytes && key.size == n;
+  }
+
+ private:
+  struct Key {
+    uint64_t bytes = 0;
+    size_t size = 0;  // 0: a free place
+  };
+  static constexpr int kPlaceBits = 6;
+  static size_t place(uint64_t bytes) { return static_cast<size_t>((bytes * 0x9E3779B97F4A7C15u) >> (64 - kPlaceBits)); }
+  std::array<Key, size_t{1} << kPlaceBits> keys_{};
+};
 
 // A definition's slot: 0 for DEFAULT or a missing name, which define
 // nothing; the next free one otherwise; -1 when the table is full.
@@ -108,19 +156,181 @@ int32_t take_slot(std::vector<std::string>& table, int32_t& used, const std::str
   return used++;
 }
 
-// Writes the pieces one after the other straight into the output.
-template <typename... Parts>
-void put_parts(Output& out, Parts... parts) {
-  const size_t n = (parts.size() + ...);
-  char* p = out.room(n);
-  ((std::char_traits<char>::copy(p, parts.data(), parts.size()), p += parts.size()), ...);
-  out.commit(n);
+// Eight bytes of text in a word, the first byte lowest (as detail::load8
+// reads them).
+constexpr uint64_t word_of(std::string_view s) {
+  uint64_t w = 0;
+  for (size_t i = 0; i < 8; ++i) w |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
+  return w;
 }
 
-// The word that starts at `from`, given where the next word starts.
-std::string_view word_before(std::string_view s, size_t from, size_t next) {
-  while (next > from && is_space(s[next - 1])) --next;
-  return s.substr(from, next - from);
+// Whether every byte of w lies between the bytes in its place in lo and hi
+// (ASCII, lo <= hi). Once w has no byte of 128 or more, no sum or
+// difference below carries out of its byte.
+constexpr bool bytes_within(uint64_t w, uint64_t lo, uint64_t hi) {
+  const uint64_t above = w + (0x7F * detail::kOnes - hi);  // high bit: byte above hi
+  const uint64_t from_lo = (w | detail::kHighs) - lo;     // high bit: byte at least lo
+  return ((w | above) & detail::kHighs) == 0 && (from_lo & detail::kHighs) == detail::kHighs;
+}
+
+// A start or stop time, carried over from line to line: a time that does
+// not parse prints what its parse left of the one before. A typed time that
+// prints back unchanged is kept as its text, and its value is worked out
+// only when a later parse starts from it.
+class CarriedTime {
+ public:
+  // Reads the time at the start of `t`, the rest of the line from the word.
+  void read(std::string_view t) {
+    if (prints_as_typed(t)) {
+      std::memcpy(text_.data, t.data(), 10);
+      text_.size = 10;
+      pending_ = true;
+      return;
+    }
+    if (pending_) {
+      strtotime(text_.view(), value_, kRes);
+      pending_ = false;
+    }
+    strtotime(t, value_, kRes);
+    timetostr(value_, text_, kRes);
+  }
+  // What timetostr prints for the value; room for 16 bytes to be read.
+  const char* data() const { return text_.data; }
+  size_t size() const { return text_.size; }
+
+ private:
+  // "H:MM:SS.FF", minutes and seconds below 60, no digit after it: strtotime
+  // reads its fields as typed and timetostr prints them back the same.
+  static bool prints_as_typed(std::string_view t) {
+    if (t.size() < 10 || (t.size() > 10 && is_digit(t[10]))) return false;
+    constexpr uint64_t kLow = word_of("00:00.00"), kHigh = word_of("59:59.99");  // bytes 2-9
+    return is_digit(t[0]) && t[1] == ':' && bytes_within(detail::load8(t.data() + 2), kLow, kHigh);
+  }
+
+  TimeValue value_;
+  TimeText text_;
+  bool pending_ = false;  // value_ is behind text_
+};
+
+// Where the first seven words of an event line start (word 1, the keyword,
+// at 0), how many words follow the first (up to six), and where words 5
+// and 6 end when all seven are there.
+// Set by map_event_words or walk_event_words (no zeroing on every line).
+struct EventWords {
+  std::array<size_t, 8> at;
+  int found;
+  size_t style_end, voice_end;
+};
+
+// The words from a map of the first `width` bytes of `s` (up to 64): one
+// bit a byte in `blank` for a blank, in `low` for any byte up to ' '. False
+// when the first seven words are not all there and the map does not cover
+// the line.
+bool words_from_map(std::string_view s, uint64_t blank, uint64_t low, size_t width, EventWords& w) {
+  // Other control bytes are rare; only some of them are white space.
+  for (uint64_t other = low & ~blank; other != 0; other &= other - 1) {
+    const int k = std::countr_zero(other);
+    if (is_space(s[static_cast<size_t>(k)])) blank |= uint64_t{1} << k;
+  }
+  uint64_t starts = blank << 1 & ~blank;
+  if (width < 64) starts &= (uint64_t{1} << width) - 1;
+  // 64 where no word is left.
+  for (size_t k = 2; k <= 7; ++k) {
+    w.at[k] = static_cast<size_t>(std::countr_zero(starts));
+    starts &= starts - 1;
+  }
+  w.found = 6;
+  if (w.at[7] < 64) {
+    w.style_end = w.at[5] + static_cast<size_t>(std::countr_zero(blank >> w.at[5]));
+    w.voice_end = w.at[6] + static_cast<size_t>(std::countr_zero(blank >> w.at[6]));
+    return true;
+  }
+  if (width < s.size()) return false;
+  w.found = 0;
+  while (w.at[static_cast<size_t>(w.found) + 2] < 64) ++w.found;
+  return true;
+}
+
+// The words of a line of 16 bytes or more, found without a loop from a map
+// of its first 48 bytes, or 64 where the seven words reach further. False
+// for a shorter line, or a longer one whose words go beyond 64 bytes.
+bool map_event_words(std::string_view s, EventWords& w) {
+  const size_t n = s.size();
+  if (n < kMaskBytes) return false;
+  uint64_t blank = 0, low = 0;
+  const auto block = [&](size_t off) {
+    // A block past the end is read at the last 16 bytes and shifted out.
+    const size_t from = std::min(off, n - kMaskBytes);
+    const size_t drop = off - from;
+    blank |= (uint64_t{equal_mask(s.data() + from, ' ')} >> drop) << off;
+    low |= (uint64_t{at_most_mask(s.data() + from, ' ')} >> drop) << off;
+  };
+  block(0);
+  block(16);
+  block(32);
+  if (words_from_map(s, blank, low, std::min<size_t>(n, 48), w)) return true;
+  block(48);
+  return words_from_map(s, blank, low, std::min<size_t>(n, 64), w);
+}
+
+// The same words for any line, a word at a time.
+void walk_event_words(std::string_view s, EventWords& w) {
+  w = EventWords{};
+  for (size_t k = 1; k <= 6; ++k) {
+    const size_t next = nextnonspc(s, w.at[k]);
+    if (next >= s.size()) return;
+    w.at[k + 1] = next;
+    ++w.found;
+  }
+  w.style_end = skip_word(s, w.at[5]);
+  w.voice_end = skip_word(s, w.at[6]);
+}
+
+// Copies n bytes, 16 at a time where 16 can be read at `from`; `to` has
+// room for n rounded up to 16.
+char* put_piece(char* to, const char* from, size_t n, bool sixteen_readable) {
+  if (n <= 16 && sixteen_readable) std::memcpy(to, from, 16);
+  else std::memcpy(to, from, n);
+  return to + n;
+}
+
+// The bytes of `s` from index `from` up to index `to`, both within it.
+constexpr std::string_view span(std::string_view s, size_t from, size_t to) { return {s.data() + from, to - from}; }
+
+// Writes the converted event line, "start stop [style] {voice} text\n",
+// straight into the output and returns 0; or returns the code of a bad line
+// (1 to 7) and writes nothing.
+int16_t put_event(std::string_view line, CarriedTime& start, CarriedTime& stop, const TypedNames& typed_styles,
+                  const std::vector<std::string>& stylename, int32_t snum, Output& out) {
+  EventWords w;
+  if (!map_event_words(line, w)) walk_event_words(line, w);
+  // A malformed time prints what the parse left.
+  if (w.found >= 2) start.read(span(line, w.at[3], line.size()));
+  if (w.found >= 3) stop.read(span(line, w.at[4], line.size()));
+  // Fewer than seven words make the line bad with the count of those there.
+  if (w.found < 6) return static_cast<int16_t>(w.found + 1);
+  const std::string_view style = span(line, w.at[5], w.style_end);
+  const std::string_view voice = span(line, w.at[6], w.voice_end);
+  const std::string_view text = span(line, w.at[7], line.size());
+  const bool typed = line.size() - w.at[5] >= 8 && typed_styles.has(style);
+  if (!typed && find_slot(stylename, snum, style) < 0) return 7;
+
+  // Short pieces go 16 bytes at a time, so the room has 16 to spare.
+  const size_t n = start.size() + stop.size() + style.size() + voice.size() + text.size() + 9;
+  const char* const line_end = line.data() + line.size();
+  char* p = out.room(n + 16);
+  p = put_piece(p, start.data(), start.size(), true);
+  *p++ = ' ';
+  p = put_piece(p, stop.data(), stop.size(), true);
+  std::memcpy(p, " [", 2);
+  p = put_piece(p + 2, style.data(), style.size(), line_end - style.data() >= 16);
+  std::memcpy(p, "] {", 3);
+  p = put_piece(p + 3, voice.data(), voice.size(), line_end - voice.data() >= 16);
+  std::memcpy(p, "} ", 2);
+  p = put_piece(p + 2, text.data(), text.size(), line_end - text.data() >= 16);
+  *p = '\n';
+  out.commit(n);
+  return 0;
 }
 
 void comment_line(std::string& tline, std::string_view lin) {
@@ -138,9 +348,10 @@ int16_t translate_ZEG(InStream& in, Output& out) {
     fontname[0] = kDefault;
     stylename[0] = kDefault;
     int32_t fnum = 1, snum = 1;
+    TypedNames typed_styles;
+    typed_styles.add(kDefault);
 
-    TimeValue start, stop;  // carried over from line to line
-    TimeText start_text, stop_text;
+    CarriedTime start, stop;
     // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
     std::string spare, tline;
     LineRef lin;
@@ -151,7 +362,7 @@ int16_t translate_ZEG(InStream& in, Output& out) {
       const std::string_view line = tstrip(std::string_view(lin));
       if (line.empty()) continue;
       const char kind = to_upper(line[0]);
-      // A good event line goes straight into the output (see put_parts);
+      // A good event line goes straight into the output (see put_piece);
       // every other output is built in `tline` from empty.
       if (kind != 'E') tline.clear();
 
@@ -198,6 +409,7 @@ int16_t translate_ZEG(InStream& in, Output& out) {
           sc.lit('.').word(frac).num(f[16]);
 
           const int32_t slot = take_slot(stylename, snum, name);
+          if (slot > 0) typed_styles.add(name);
           if (slot < 0) {
             tline += kStylesFullNote;
             comment_line(tline, line);
@@ -257,43 +469,12 @@ int16_t translate_ZEG(InStream& in, Output& out) {
         }
 
         case 'E': {
-          // at[k]: where word k starts. Each step reaches the next word; a
-          // step that finds none makes the line bad with the count of the
-          // words it had.
-          std::array<size_t, 8> at{};
-          int16_t code = 0;
-          for (int16_t words = 1; words <= 6; ++words) {
-            const size_t next = nextnonspc(line, at[static_cast<size_t>(words)]);
-            if (next >= line.size()) {
-              code = words;
-              break;
-            }
-            at[static_cast<size_t>(words) + 1] = next;
-            if (words == 2) {  // a malformed time prints what the parse left
-              strtotime(line.substr(next), start, kRes);
-              timetostr(start, start_text, kRes);
-            } else if (words == 3) {
-              strtotime(line.substr(next), stop, kRes);
-              timetostr(stop, stop_text, kRes);
-            }
-          }
-          // Words 5 and 6 are not scanned again: each ends at the last byte
-          // that is not white space before the next word.
-          std::string_view style, voice;
-          if (code == 0) {
-            style = word_before(line, at[5], at[6]);
-            voice = word_before(line, at[6], at[7]);
-            if (find_slot(stylename, snum, style) < 0) code = 7;
-          }
-          if (code != 0) {
-            status = code;
-            tline.assign(kBadNote);
-            comment_line(tline, line);
-            break;
-          }
-          put_parts(out, start_text.view(), " "sv, stop_text.view(), " ["sv, style, "] {"sv, voice, "} "sv,
-                    line.substr(at[7]), "\n"sv);
-          continue;
+          const int16_t code = put_event(line, start, stop, typed_styles, stylename, snum, out);
+          if (code == 0) continue;
+          status = code;
+          tline.assign(kBadNote);
+          comment_line(tline, line);
+          break;
         }
 
         default:

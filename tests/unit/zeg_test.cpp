@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "unit/reader_harness.h"
+#include "util/timevalue.h"
 
 namespace quorvex {
 namespace {
@@ -150,6 +151,98 @@ TEST(Zeg, EventLines) {
        " \tE x 0:00:01.00 0:00:02.00 \t DEFAULT\t\t v \v\f text  here \t\n\tE  x\t 0:00:01.00 0:00:02.00 a\t \n",
        "0:00:01.00 0:00:02.00 [DEFAULT] {v} text  here\n" + kBad + "E  x\t 0:00:01.00 0:00:02.00 a\n", 5},
   });
+}
+
+// The reader keeps a typed "H:MM:SS.FF" (minutes and seconds below 60) in
+// place of printing its value: every such text must print back the same.
+TEST(Zeg, EveryUsualTimePrintsBackAsTyped) {
+  char typed[] = "0:00:00.00";
+  TimeValue value;
+  TimeText printed;
+  size_t differ = 0;
+  for (int h = 0; h < 10; ++h)
+    for (int m = 0; m < 60; ++m)
+      for (int s = 0; s < 60; ++s)
+        for (int f = 0; f < 100; ++f) {
+          const int fields[] = {h, m / 10, m % 10, s / 10, s % 10, f / 10, f % 10};
+          const size_t at[] = {0, 2, 3, 5, 6, 8, 9};
+          for (size_t k = 0; k < 7; ++k) typed[at[k]] = static_cast<char>('0' + fields[k]);
+          const bool parsed = strtotime(typed, value, 100) == 0;
+          if (!parsed || timetostr(value, printed, 100) != std::string_view(typed)) ++differ;
+        }
+  EXPECT_EQ(differ, 0u);
+}
+
+// Typed times that print back unchanged are kept as typed; every other
+// shape goes through the parse, and the value it leaves carries over.
+TEST(Zeg, EventTimesAtTheEdgesOfTheUsualShape) {
+  check({
+      {"largest fields kept", "E x 0:59:59.99 9:59:59.99 DEFAULT v a\n", "0:59:59.99 9:59:59.99 [DEFAULT] {v} a\n"},
+      {"sixty minutes or seconds carry", "E x 0:60:00.00 0:00:60.00 DEFAULT v b\n",
+       "1:00:00.00 0:01:00.00 [DEFAULT] {v} b\n"},
+      {"other separators", "E x 0;00:00.00 0:00:01,50 DEFAULT v c\n", "0:00:00.00 0:00:01.50 [DEFAULT] {v} c\n"},
+      {"a digit after the shape, a letter in it", "E x 0:00:00.001 0:00:0a.00 DEFAULT v d\n",
+       "0:00:00.01 0:00:00.00 [DEFAULT] {v} d\n"},
+      {"ten hours, one fraction digit", "E x 10:00:00.00 0:00:00.0 DEFAULT v e\n",
+       "10:00:00.00 0:00:00.00 [DEFAULT] {v} e\n"},
+      {"a letter right after the shape", "E x 0:00:05.25x 0:00:06.75 DEFAULT v f\n",
+       "0:00:05.25 0:00:06.75 [DEFAULT] {v} f\n"},
+      {"a bad time after a kept one keeps its whole seconds",
+       "E x 1:02:03.04 2:03:04.05 DEFAULT v a\nE x abc 0:00:06.00 DEFAULT v b\nE x 0:00:07.00 - DEFAULT v c\n",
+       "1:02:03.04 2:03:04.05 [DEFAULT] {v} a\n1:02:03.00 0:00:06.00 [DEFAULT] {v} b\n"
+       "0:00:07.00 0:00:06.00 [DEFAULT] {v} c\n"},
+  });
+}
+
+TEST(Zeg, EventStylesTypedOtherwiseThanDefined) {
+  const std::string defs =
+      "S LongName x 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\nS NineChars x 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n"
+      "S ab x 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\nS \x01\xC3\xA9 x 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n";
+  const auto r = run_reader(translate_ZEG,
+                            defs + "E x 0:00:01.00 0:00:02.00 LongName v a\nE x 0:00:01.00 0:00:02.00 longNAME v b\n"
+                                   "E x 0:00:01.00 0:00:02.00 NINEchars v c\nE x 0:00:01.00 0:00:02.00 ab v t\n"
+                                   "E x 0:00:01.00 0:00:02.00 \x01\xC3\xA9 v d\nE x 0:00:01.00 0:00:02.00 LongNam v e\n"
+                                   "E x 0:00:01.00 0:00:02.00 Ab v\n",
+                            false, 6);
+  const std::string events = r.file.substr(r.file.find("0:00:01.00"));
+  EXPECT_EQ(events,
+            "0:00:01.00 0:00:02.00 [LongName] {v} a\n0:00:01.00 0:00:02.00 [longNAME] {v} b\n"
+            "0:00:01.00 0:00:02.00 [NINEchars] {v} c\n0:00:01.00 0:00:02.00 [ab] {v} t\n"
+            "0:00:01.00 0:00:02.00 [\x01\xC3\xA9] {v} d\n" +
+                kBad + "E x 0:00:01.00 0:00:02.00 LongNam v e\n" + kBad + "E x 0:00:01.00 0:00:02.00 Ab v\n");
+  EXPECT_EQ(r.status, 6);
+}
+
+// The words of an event line wherever they fall: the text starting on
+// either side of bytes 16, 48 and 64, a line ending there, the time words
+// beyond byte 64, and white space other than blanks.
+TEST(Zeg, EventWordsAtAnyPosition) {
+  const std::string head = "E x 0:00:01.00 0:00:02.00 DEFAULT ";  // the voice starts at byte 34
+  for (size_t voice_size : {10u, 12u, 13u, 14u, 15u, 28u, 29u, 30u, 31u, 32u, 40u}) {
+    for (const char* gap : {" ", "\t", " \v\f "}) {
+      SCOPED_TRACE(std::to_string(voice_size) + " " + gap);
+      const std::string voice(voice_size, 'v');
+      const std::string good = head + voice + gap + "t";
+      const std::string six_words = head + voice;
+      const auto r = run_reader(translate_ZEG, good + "\n" + six_words + "\n", false, 6);
+      EXPECT_EQ(r.file, "0:00:01.00 0:00:02.00 [DEFAULT] {" + voice + "} t\n" + kBad + six_words + "\n");
+      EXPECT_EQ(r.status, 6);
+    }
+  }
+  for (size_t word_size : {40u, 59u, 60u, 61u, 100u}) {
+    SCOPED_TRACE(word_size);
+    const std::string word(word_size, '\x1f');  // a control byte that is not white space
+    const auto r = run_reader(translate_ZEG,
+                              "E " + word + " 0:00:03.00 0:00:04.00 DEFAULT v\x01w a b\nE " + word + " 0:00:05.00\n",
+                              false, 6);
+    EXPECT_EQ(r.file, "0:00:03.00 0:00:04.00 [DEFAULT] {v\x01w} a b\n" + kBad + "E " + word + " 0:00:05.00\n");
+    EXPECT_EQ(r.status, 3);
+  }
+  // A time is read from the rest of the line: blanks separate its fields.
+  check({{"a good line of thirteen bytes", "S S x 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\nE x 1 2 S v t\nE x 1 2 s v\n",
+          "# ZeroG STYLE 1: S x 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n#D1 F0HL0HR0JCW1VT0VB400VBVH0CF0CB0 S\n\n"
+          "1:02:00.00 2:00:00.00 [S] {v} t\n" + kBad + "E x 1 2 s v\n",
+          6}});
 }
 
 TEST(Zeg, FullTablesKeepTheLineAsAComment) {
