@@ -222,54 +222,64 @@ struct EventWords {
   size_t style_end, voice_end;
 };
 
-// The words from a map of the first `width` bytes of `s` (up to 64): one
-// bit a byte in `blank` for a blank, in `low` for any byte up to ' '. False
-// when the first seven words are not all there and the map does not cover
-// the line.
-bool words_from_map(std::string_view s, uint64_t blank, uint64_t low, size_t width, EventWords& w) {
+// The words from a map of the first `width` bytes of `s`: one bit a byte
+// in `blank` for a blank, in `low` for any byte up to ' '. False when the
+// first seven words are not all there and the map does not cover the line.
+[[gnu::always_inline]] inline bool words_from_map(std::string_view s, uint64_t blank, uint64_t low, size_t width,
+                                                  EventWords& w) {
   // Other control bytes are rare; only some of them are white space.
   for (uint64_t other = low & ~blank; other != 0; other &= other - 1) {
     const int k = std::countr_zero(other);
     if (is_space(s[static_cast<size_t>(k)])) blank |= uint64_t{1} << k;
   }
-  uint64_t starts = blank << 1 & ~blank;
-  if (width < 64) starts &= (uint64_t{1} << width) - 1;
-  // 64 where no word is left.
+  // Bit 63 stays set as the end mark: no count meets an empty word, and a
+  // word found at 63 counts as none.
+  constexpr uint64_t kEnd = uint64_t{1} << 63;
+  width = std::min<size_t>(width, 63);
+  uint64_t starts = (blank << 1 & ~blank & ((uint64_t{1} << width) - 1)) | kEnd;
   for (size_t k = 2; k <= 7; ++k) {
     w.at[k] = static_cast<size_t>(std::countr_zero(starts));
     starts &= starts - 1;
   }
   w.found = 6;
-  if (w.at[7] < 64) {
-    w.style_end = w.at[5] + static_cast<size_t>(std::countr_zero(blank >> w.at[5]));
-    w.voice_end = w.at[6] + static_cast<size_t>(std::countr_zero(blank >> w.at[6]));
+  if (w.at[7] < width) {
+    // A blank lies between each of these words and the next.
+    w.style_end = w.at[5] + static_cast<size_t>(std::countr_zero((blank >> w.at[5]) | kEnd));
+    w.voice_end = w.at[6] + static_cast<size_t>(std::countr_zero((blank >> w.at[6]) | kEnd));
     return true;
   }
   if (width < s.size()) return false;
   w.found = 0;
-  while (w.at[static_cast<size_t>(w.found) + 2] < 64) ++w.found;
+  while (w.at[static_cast<size_t>(w.found) + 2] < width) ++w.found;
   return true;
 }
 
 // The words of a line of 16 bytes or more, found without a loop from a map
-// of its first 48 bytes, or 64 where the seven words reach further. False
-// for a shorter line, or a longer one whose words go beyond 64 bytes.
-bool map_event_words(std::string_view s, EventWords& w) {
+// of its first 48 bytes, or 63 where the seven words reach further. False
+// for a shorter line, or a longer one whose words go beyond that.
+[[gnu::always_inline]] inline bool map_event_words(std::string_view s, EventWords& w) {
   const size_t n = s.size();
   if (n < kMaskBytes) return false;
   uint64_t blank = 0, low = 0;
-  const auto block = [&](size_t off) {
-    // A block past the end is read at the last 16 bytes and shifted out.
-    const size_t from = std::min(off, n - kMaskBytes);
+  // The block of bytes from `off`, read at `from`: the last 16 bytes for a
+  // block that would pass the end, its bytes before `off` shifted out.
+  const auto block = [&](size_t off, size_t from) {
     const size_t drop = off - from;
     blank |= (uint64_t{equal_mask(s.data() + from, ' ')} >> drop) << off;
     low |= (uint64_t{at_most_mask(s.data() + from, ' ')} >> drop) << off;
   };
-  block(0);
-  block(16);
-  block(32);
-  if (words_from_map(s, blank, low, std::min<size_t>(n, 48), w)) return true;
-  block(48);
+  const auto clamped = [n](size_t off) { return std::min(off, n - kMaskBytes); };
+  block(0, 0);
+  if (n >= 48) {
+    block(16, 16);
+    block(32, 32);
+    if (words_from_map(s, blank, low, 48, w)) return true;
+  } else {
+    block(16, clamped(16));
+    block(32, clamped(32));
+    return words_from_map(s, blank, low, n, w);
+  }
+  block(48, clamped(48));
   return words_from_map(s, blank, low, std::min<size_t>(n, 64), w);
 }
 
