@@ -4,12 +4,14 @@
 // line; the times are written back as read, with hundredths "00".
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "driver/formats.h"
 #include "driver/writer.h"
+#include "util/bytemask.h"
 #include "util/instream.h"
 #include "util/text.h"
 #include "util/timevalue.h"
@@ -28,6 +30,43 @@ char* put_time(char* dst, const int32_t* hms) { return put_clock(dst, hms[0], hm
 // Room for an event line's times: two clocks, a blank and " D ".
 constexpr size_t kHeadText = 2 * kClockText + 4;
 
+// Lines 1 to 10 of a record are a few bytes each, so that all ten
+// usually lie in a window of 64 bytes, where one pass over the window's line
+// ends finds them all: cheaper than ten line reads, each of which scans on
+// its own and takes its own turns.
+constexpr size_t kWindow = 4 * kMaskBytes;
+constexpr int kShortLines = kUnusedLines + kTimeLines;
+
+// When the next `count` lines lie whole in the first kWindow bytes buffered,
+// with a byte behind the window (a CR's LF may be there) and no NUL (which
+// would cut a line), passes over them as qfgets would and sets `lines` to
+// their texts without the line ends. Else reads nothing and returns false.
+bool take_short_lines(InStream& in, std::string_view* lines, int count) {
+  const std::string_view avail = in.available();
+  if (avail.size() <= kWindow) return false;
+  const char* const p = avail.data();
+  // Bit k: byte k is a line end or NUL candidate (CR, LF and NUL are all
+  // below 14).
+  uint64_t ends = 0;
+  for (size_t k = 0; k < kWindow; k += kMaskBytes) ends |= uint64_t{at_most_mask(p + k, '\r')} << k;
+  size_t start = 0;
+  for (int n = 0; n < count;) {
+    if (ends == 0) return false;
+    size_t i = static_cast<size_t>(std::countr_zero(ends));
+    ends &= ends - 1;
+    if (p[i] == '\0') return false;
+    if (p[i] != '\n' && p[i] != '\r') continue;  // other control bytes belong to the line
+    lines[n++] = std::string_view(p + start, i - start);
+    if (p[i] == '\r' && p[i + 1] == '\n') {
+      ++i;
+      ends &= ends - 1;  // the LF's own bit, next in order (none past the window)
+    }
+    start = i + 1;
+  }
+  in.consume(start);
+  return true;
+}
+
 }  // namespace
 
 int16_t translate_SB(InStream& in, Output& out) {
@@ -36,13 +75,19 @@ int16_t translate_SB(InStream& in, Output& out) {
   LineRef lin;
   std::array<int32_t, kTimeLines> times{};
 
+  std::array<std::string_view, kShortLines> first;
+
   for (;;) {
-    if (!qfgets(lin, spare, kLineLimit, in)) return 0;
-    for (int i = 1; i < kUnusedLines; ++i)
-      if (!qfgets(lin, spare, kLineLimit, in)) return 1;
-    for (int32_t& t : times) {
-      if (!qfgets(lin, spare, kLineLimit, in)) return 1;
-      t = saturate32(scan_number(lin).value);
+    if (take_short_lines(in, first.data(), kShortLines)) {
+      for (int i = 0; i < kTimeLines; ++i) times[i] = saturate32(scan_number(first[kUnusedLines + i]).value);
+    } else {
+      if (!qfgets(lin, spare, kLineLimit, in)) return 0;
+      for (int i = 1; i < kUnusedLines; ++i)
+        if (!qfgets(lin, spare, kLineLimit, in)) return 1;
+      for (int32_t& t : times) {
+        if (!qfgets(lin, spare, kLineLimit, in)) return 1;
+        t = saturate32(scan_number(lin).value);
+      }
     }
 
     // The times come first, so the event line goes out piece by piece as

@@ -89,6 +89,37 @@ TEST(Subtitle, EchoShowsEveryEvent) {
   EXPECT_EQ(r.status, 1);
 }
 
+// Lines 1 to 10 are mostly taken in one pass over the first 64 bytes
+// buffered; wherever that pass stops or gives way to reading line by line,
+// the records must come out the same.
+TEST(Subtitle, FirstTenLinesTakenTogether) {
+  using namespace std::literals;
+  const std::string tail = "T1\nT2\n\n\n\n" + record(kTimes, {"Hello", "world", "", "", ""});
+  const std::string tail_line = " D T1 T2\n0:01:02.00 0:01:05.00 D Hello world\n";
+  const std::string pad(45, 'x');  // puts the tenth line end of the case below at byte 63
+  const std::string ones = "a\nb\nc\n1\n1\n1\n1\n1\n";
+  struct Case {
+    const char* name;
+    std::string first_ten;
+    std::string times;  // as written
+  };
+  const std::vector<Case> cases = {
+      {"mixed line ends", "1\r\n0\r1\n\r\n7\r0\n5\r\n0\r\n0\n9\r", "7:00:05.00 0:00:09.00"},
+      {"a CR last in the window, its LF behind it", pad + "\n" + ones + "2\r\n", "1:01:01.00 1:01:02.00"},
+      {"a CR last in the window, alone", pad + "\n" + ones + "2\r", "1:01:01.00 1:01:02.00"},
+      {"the tenth line end past the window", pad + "x\n" + ones + "2\r\n", "1:01:01.00 1:01:02.00"},
+      {"a NUL cuts a number line", "1\n\0\n2\n3\n3\0" "9\n4\n5\n6\n7\n8\n"s, "3:04:05.00 6:07:08.00"},
+      {"a NUL in an unused line", "a\0b\n2\n3\n4\n3\n4\n5\n6\n7\n8\n"s, "3:04:05.00 6:07:08.00"},
+      {"other control bytes stay in their lines", "\x01\n\t\n\f\n\v\n\t\v\f 4\n-1\n\x01" "5\n6\n7\n8\n",
+       "4:-1:00.00 6:07:08.00"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run_reader(translate_SB, c.first_ten + tail);
+    EXPECT_EQ(r.file, c.times + tail_line) << c.name;
+    EXPECT_EQ(r.status, 0) << c.name;
+  }
+}
+
 // Five full-length text lines make an event line longer than any buffer the
 // format was written for: it is written whole.
 TEST(Subtitle, LongTextLinesAreKeptWhole) {
