@@ -173,6 +173,14 @@ constexpr bool bytes_within(uint64_t w, uint64_t lo, uint64_t hi) {
   return ((w | above) & detail::kHighs) == 0 && (from_lo & detail::kHighs) == detail::kHighs;
 }
 
+// Bytes 2 to 9 of a usual time, "MM:SS.FF" with minutes and seconds below 60.
+constexpr uint64_t kClockTailLow = word_of("00:00.00"), kClockTailHigh = word_of("59:59.99");
+constexpr bool usual_clock_tail(std::string_view s) { return bytes_within(word_of(s), kClockTailLow, kClockTailHigh); }
+static_assert(usual_clock_tail("00:00.00") && usual_clock_tail("59:59.99") && usual_clock_tail("07:35.50"));
+static_assert(!usual_clock_tail("60:00.00") && !usual_clock_tail("00:60.00") && !usual_clock_tail("0/:00.00") &&
+              !usual_clock_tail("00:0:.00") && !usual_clock_tail("00;00.00") && !usual_clock_tail("00:00,00") &&
+              !usual_clock_tail("00:00.0a") && !usual_clock_tail("00:00.\xB0""0") && !usual_clock_tail("\xB0""0:00.00"));
+
 // A start or stop time, carried over from line to line: a time that does
 // not parse prints what its parse left of the one before. A typed time that
 // prints back unchanged is kept as its text, and its value is worked out
@@ -203,8 +211,7 @@ class CarriedTime {
   // reads its fields as typed and timetostr prints them back the same.
   static bool prints_as_typed(std::string_view t) {
     if (t.size() < 10 || (t.size() > 10 && is_digit(t[10]))) return false;
-    constexpr uint64_t kLow = word_of("00:00.00"), kHigh = word_of("59:59.99");  // bytes 2-9
-    return is_digit(t[0]) && t[1] == ':' && bytes_within(detail::load8(t.data() + 2), kLow, kHigh);
+    return is_digit(t[0]) && t[1] == ':' && bytes_within(detail::load8(t.data() + 2), kClockTailLow, kClockTailHigh);
   }
 
   TimeValue value_;
