@@ -162,12 +162,17 @@ TimeValue stop_offer(std::string_view line, size_t after_number, bool& stop_line
     dot = line.substr(0, skip_word(line, b)).find('.', b);
     if (dot == std::string_view::npos) return t;
   } else {
-    stop_line = is_space(line[after_number]) && line[b] != '+' && line[b] != '-' && nextnonspc(line, dot) == line.size();
+    stop_line = is_space(line[after_number]) && line[b] != '+' && line[b] != '-';
   }
   t.sec = static_cast<uint32_t>(saturate32(seconds.value));
   // The hundredths end within the word: at its end white space stops them.
-  if (dot + 1 < line.size() && !is_space(line[dot + 1]))
-    t.usec = hundredths_to_usec(saturate32(scan_number(line, dot + 1).value));
+  size_t rest = dot + 1;  // the word goes on from here
+  if (rest < line.size() && !is_space(line[rest])) {
+    const NumberScan hundredths = scan_number(line, rest);
+    t.usec = hundredths_to_usec(saturate32(hundredths.value));
+    rest = hundredths.end;
+  }
+  stop_line = stop_line && (rest == line.size() || nextnonspc(line, rest) == line.size());
   return t;
 }
 
@@ -362,6 +367,21 @@ void brace_tails(std::string_view lin, size_t from, std::vector<uint8_t>& tail) 
   }
 }
 
+// The same answer as brace_tails gives for one position, read on from there:
+// 1 or 0, or -1 when it lies more than kLook bytes ahead. Most texts show a
+// letter right after their codes, so the table is rarely needed; at most
+// kLook bytes a code keep a line of many codes linear.
+int brace_ahead(std::string_view lin, size_t from, BraceState s) {
+  constexpr size_t kLook = 64;
+  const size_t stop = std::min(lin.size(), from + kLook);
+  for (size_t i = from; i < stop; ++i) {
+    s = brace_step(s, lin[i]);
+    if (s == kNotOnly) return 0;
+  }
+  if (stop < lin.size()) return -1;
+  return s == kOutside ? 1 : 0;
+}
+
 void move_left(std::string& lin, size_t to, size_t from, size_t count) {
   if (to != from && count != 0) std::memmove(lin.data() + to, lin.data() + from, count);
 }
@@ -401,11 +421,13 @@ bool convert_codes(std::string& lin, size_t text, size_t bs, std::vector<uint8_t
 
     for (; scanned < w; ++scanned) scan = brace_step(scan, lin[scanned]);
     if (scan != kNotOnly) {
-      if (!have_tail) {
+      int only = have_tail ? tail[r - tail_from] >> scan & 1 : brace_ahead(lin, r, scan);
+      if (only < 0) {
         brace_tails(lin, tail_from = r, tail);
         have_tail = true;
+        only = tail[0] >> scan & 1;
       }
-      if (tail[r - tail_from] >> scan & 1) {
+      if (only != 0) {
         comment = true;
         break;
       }

@@ -396,5 +396,23 @@ TEST(SubSonic, CodesMatchTheStepByStepConversion) {
   }
 }
 
+// Texts of groups and blanks long enough that the brace test's answer lies
+// beyond its short look ahead and comes from the table.
+TEST(SubSonic, CodesFollowedByLongRunsOfGroups) {
+  std::mt19937 gen(777);
+  const std::string pieces[] = {"{ab}", " ", "  ", "\\i\\", "{", "}", "x", "\\p"};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text = "\\i\\";
+    const size_t size = 40 + gen() % 120;
+    while (text.size() < size) text += pieces[gen() % 100 < 95 ? gen() % 4 : 4 + gen() % 4];
+    std::string lin = "4 2.00 " + text;
+    tstrip(lin);
+    const std::string want = literal_codes(lin, 7);
+    const auto r = run_reader(translate_SUB, lin + "\n");
+    if (want[0] == '#') EXPECT_EQ(r.file, "# " + want.substr(1) + "\n") << lin;
+    else EXPECT_EQ(r.file, "0:00:02.00 0:00:00.00 D " + want + "\n") << lin;
+  }
+}
+
 }  // namespace
 }  // namespace quorvex
