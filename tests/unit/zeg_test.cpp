@@ -306,5 +306,11 @@ TEST(Zeg, EchoShowsEveryLine) {
   EXPECT_EQ(r.status, 1);
 }
 
+TEST(Zeg, EchoShowsEventLinesWrittenInPlace) {
+  const auto r = run_reader(translate_ZEG, "E x 0:00:01.00 0:00:02.00 DEFAULT v t\nE x 1:00:00.00\n", true, 6);
+  EXPECT_EQ(r.file, "0:00:01.00 0:00:02.00 [DEFAULT] {v} t\n" + kBad + "E x 1:00:00.00\n");
+  EXPECT_EQ(r.console, r.file);
+}
+
 }  // namespace
 }  // namespace quorvex
