@@ -30,41 +30,56 @@ char* put_time(char* dst, const int32_t* hms) { return put_clock(dst, hms[0], hm
 // Room for an event line's times: two clocks, a blank and " D ".
 constexpr size_t kHeadText = 2 * kClockText + 4;
 
-// Lines 1 to 10 of a record are a few bytes each, so that all ten
-// usually lie in a window of 64 bytes, where one pass over the window's line
-// ends finds them all: cheaper than ten line reads, each of which scans on
-// its own and takes its own turns.
-constexpr size_t kWindow = 4 * kMaskBytes;
+char* put_head(char* dst, const std::array<int32_t, kTimeLines>& times) {
+  char* p = put_time(dst, &times[0]);
+  *p++ = ' ';
+  p = put_time(p, &times[3]);
+  return std::copy_n(" D ", 3, p);
+}
+
+// A record's lines are short: lines 1 to 10 are a few bytes each and
+// usually lie in 64 bytes together, the five text lines in 128. One pass over
+// the line ends of such a window finds them all, which costs less than as
+// many line reads, each of which scans on its own and takes its own turns.
+constexpr size_t kStep = 64;  // window bytes per word of line-end bits
+constexpr size_t kShortWindow = kStep;
+constexpr size_t kTextWindow = 2 * kStep;
 constexpr int kShortLines = kUnusedLines + kTimeLines;
 
-// When the next `count` lines lie whole in the first kWindow bytes buffered,
-// with a byte behind the window (a CR's LF may be there) and no NUL (which
-// would cut a line), passes over them as qfgets would and sets `lines` to
-// their texts without the line ends. Else reads nothing and returns false.
-bool take_short_lines(InStream& in, std::string_view* lines, int count) {
+// When the next `count` lines lie whole in the first `window` bytes buffered
+// (a multiple of kStep), with a byte behind the window (a CR's LF may be
+// there) and no NUL (which would cut a line), passes over them as qfgets
+// would and sets `lines` to their texts without the line ends, valid until
+// the next read. Else reads nothing and returns false.
+bool take_short_lines(InStream& in, std::string_view* lines, int count, size_t window) {
   const std::string_view avail = in.available();
-  if (avail.size() <= kWindow) return false;
+  if (avail.size() <= window) return false;
   const char* const p = avail.data();
-  // Bit k: byte k is a line end or NUL candidate (CR, LF and NUL are all
-  // below 14).
-  uint64_t ends = 0;
-  for (size_t k = 0; k < kWindow; k += kMaskBytes) ends |= uint64_t{at_most_mask(p + k, '\r')} << k;
-  size_t start = 0;
-  for (int n = 0; n < count;) {
-    if (ends == 0) return false;
-    size_t i = static_cast<size_t>(std::countr_zero(ends));
-    ends &= ends - 1;
-    if (p[i] == '\0') return false;
-    if (p[i] != '\n' && p[i] != '\r') continue;  // other control bytes belong to the line
-    lines[n++] = std::string_view(p + start, i - start);
-    if (p[i] == '\r' && p[i + 1] == '\n') {
-      ++i;
-      ends &= ends - 1;  // the LF's own bit, next in order (none past the window)
+  size_t start = 0;  // of the next line
+  int n = 0;
+  for (size_t base = 0; base < window; base += kStep) {
+    // Bit k: byte base + k may end a line (CR, LF and NUL are all below 14).
+    uint64_t ends = 0;
+    for (size_t k = 0; k < kStep; k += kMaskBytes) ends |= uint64_t{at_most_mask(p + base + k, '\r')} << k;
+    if (start > base) ends &= ~uint64_t{0} << (start - base);  // the LF of a CR LF across the step
+    while (ends != 0) {
+      size_t i = base + static_cast<size_t>(std::countr_zero(ends));
+      ends &= ends - 1;
+      if (p[i] == '\0') return false;
+      if (p[i] != '\n' && p[i] != '\r') continue;  // other control bytes belong to the line
+      lines[n++] = std::string_view(p + start, i - start);
+      if (p[i] == '\r' && p[i + 1] == '\n') {
+        ++i;
+        ends &= ends - 1;  // the LF's own bit, next in order (none when it is past this step)
+      }
+      start = i + 1;
+      if (n == count) {
+        in.consume(start);
+        return true;
+      }
     }
-    start = i + 1;
   }
-  in.consume(start);
-  return true;
+  return false;
 }
 
 }  // namespace
@@ -76,9 +91,10 @@ int16_t translate_SB(InStream& in, Output& out) {
   std::array<int32_t, kTimeLines> times{};
 
   std::array<std::string_view, kShortLines> first;
+  std::array<std::string_view, kTextLines> text;
 
   for (;;) {
-    if (take_short_lines(in, first.data(), kShortLines)) {
+    if (take_short_lines(in, first.data(), kShortLines, kShortWindow)) {
       for (int i = 0; i < kTimeLines; ++i) times[i] = saturate32(scan_number(first[kUnusedLines + i]).value);
     } else {
       if (!qfgets(lin, spare, kLineLimit, in)) return 0;
@@ -90,6 +106,26 @@ int16_t translate_SB(InStream& in, Output& out) {
       }
     }
 
+    // All five text lines at hand: the event line is built whole in the
+    // output's room.
+    if (take_short_lines(in, text.data(), kTextLines, kTextWindow)) {
+      size_t size = kHeadText + 1;
+      for (std::string_view& t : text) {
+        t = tstrip(t);
+        size += 1 + t.size();
+      }
+      char* const line = out.room(size);
+      char* p = put_head(line, times);
+      for (int i = 0; i < kTextLines; ++i) {
+        if (text[i].empty()) continue;
+        if (i > 0) *p++ = ' ';
+        p = std::copy_n(text[i].data(), text[i].size(), p);
+      }
+      *p++ = '\n';
+      out.commit(static_cast<size_t>(p - line));
+      continue;
+    }
+
     // The times come first, so the event line goes out piece by piece as
     // its text lines arrive, each straight from the input buffer into the
     // output's: nothing is gathered. The first text line goes out with the
@@ -97,25 +133,21 @@ int16_t translate_SB(InStream& in, Output& out) {
     // even when that one is empty. A record cut short still gives its
     // event, with the missing lines empty.
     bool ended = !qfgets(lin, spare, kLineLimit, in);
-    std::string_view text = ended ? std::string_view() : tstrip(std::string_view(lin));
-    char* const head = out.room(kHeadText + text.size());
-    char* p = put_time(head, &times[0]);
-    *p++ = ' ';
-    p = put_time(p, &times[3]);
-    p = std::copy_n(" D ", 3, p);
-    p = std::copy_n(text.data(), text.size(), p);
+    std::string_view piece = ended ? std::string_view() : tstrip(std::string_view(lin));
+    char* const head = out.room(kHeadText + piece.size());
+    char* p = std::copy_n(piece.data(), piece.size(), put_head(head, times));
     out.commit(static_cast<size_t>(p - head));
     for (int i = 1; i < kTextLines && !ended; ++i) {
       if (!qfgets(lin, spare, kLineLimit, in)) {
         ended = true;
         break;
       }
-      text = tstrip(std::string_view(lin));
-      if (text.empty()) continue;
-      char* const t = out.room(text.size() + 1);
+      piece = tstrip(std::string_view(lin));
+      if (piece.empty()) continue;
+      char* const t = out.room(piece.size() + 1);
       *t = ' ';
-      std::copy_n(text.data(), text.size(), t + 1);
-      out.commit(text.size() + 1);
+      std::copy_n(piece.data(), piece.size(), t + 1);
+      out.commit(piece.size() + 1);
     }
     *out.room(1) = '\n';
     out.commit(1);

@@ -120,6 +120,38 @@ TEST(Subtitle, FirstTenLinesTakenTogether) {
   }
 }
 
+// The five text lines, too, are mostly taken in one pass over 128 bytes:
+// the same edges, the same results.
+TEST(Subtitle, TextLinesTakenTogether) {
+  using namespace std::literals;
+  const std::string times = "1\n2\n3\n4\n0\n1\n2\n0\n1\n5\n";
+  const std::string head = "0:01:02.00 0:01:05.00 D ";
+  const std::string f(150, 'f');  // too long for the window: read line by line
+  const std::string tail = record(kTimes, {f, "", "", "", ""});
+  const std::string tail_line = head + f + "\n";
+  struct Case {
+    const char* name;
+    std::string text_lines;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"trimmed and joined", " a \r\n\tb\r\nc  \r\n d\r\ne\t\r\n", "a b c d e"},
+      {"empty lines before texts", "\r\n\r\nx\r\n\r\ny\r\n", " x y"},
+      {"all empty", "\n\n \n\t\n\n", ""},
+      {"lone CRs and a CR before a CR LF", "a\rb\r\r\nc\rd\r", "a b c d"},
+      {"a NUL cuts a text line", "ab\0cd\nef\n\n\n\n"s, "ab ef"},
+      {"a CR LF across 64 bytes", std::string(63, 'p') + "\r\nz\r\n\r\n\r\n\r\n", std::string(63, 'p') + " z"},
+      {"the last line end last in the window", std::string(122, 'q') + "\n\n\n\nw\n", std::string(122, 'q') + " w"},
+      {"the last line end past the window", std::string(123, 'q') + "\n\n\n\nw\n", std::string(123, 'q') + " w"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run_reader(translate_SB, times + c.text_lines + tail, true);
+    EXPECT_EQ(r.file, head + c.text + "\n" + tail_line) << c.name;
+    EXPECT_EQ(r.console, r.file) << c.name;
+    EXPECT_EQ(r.status, 0) << c.name;
+  }
+}
+
 // Five full-length text lines make an event line longer than any buffer the
 // format was written for: it is written whole.
 TEST(Subtitle, LongTextLinesAreKeptWhole) {
