@@ -316,9 +316,10 @@ constexpr std::string_view span(std::string_view s, size_t from, size_t to) { re
 
 // Writes the converted event line, "start stop [style] {voice} text\n",
 // straight into the output and returns 0; or returns the code of a bad line
-// (1 to 7) and writes nothing.
-int16_t put_event(std::string_view line, CarriedTime& start, CarriedTime& stop, const TypedNames& typed_styles,
-                  const std::vector<std::string>& stylename, int32_t snum, Output& out) {
+// (1 to 7) and writes nothing. Inline: it runs for nearly every line.
+[[gnu::always_inline]] inline int16_t put_event(std::string_view line, CarriedTime& start, CarriedTime& stop,
+                                                const TypedNames& typed_styles,
+                                                const std::vector<std::string>& stylename, int32_t snum, Output& out) {
   EventWords w;
   if (!map_event_words(line, w)) walk_event_words(line, w);
   // A malformed time prints what the parse left.
