@@ -204,7 +204,9 @@ bool index_in_order(InStream& in, StopIndex& index) {
   size_t end = 0;
   for (std::string_view raw; reader.next(raw); ++line_no) {
     if ((line_no & 63) == 0) index.stop_lines.push_back(0);
-    const std::string_view line = tstrip(raw);
+    // Untrimmed: the scans pass over blanks at the front, and blanks at the
+    // end stop a word as the end of the line does.
+    const std::string_view line = raw;
     const int32_t n = lead_number(line, end);
     if (n == 0) continue;  // never looked for
     if (index.stop.size() == kNoSlot) break;
