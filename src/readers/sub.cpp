@@ -9,9 +9,14 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "driver/formats.h"
 #include "driver/writer.h"
@@ -106,7 +111,10 @@ LineShape read_shape(std::string_view line) {
 // same order.
 
 // A table that grows a block at a time and never moves what it holds, so
-// that growing never holds it twice.
+// that growing never holds it twice. Past its first blocks it takes its room
+// a chunk of 2 MiB at a time, aligned and, where the system has them, advised
+// into one huge page: a big script's index then costs a few page faults
+// instead of one per 4 KiB, while a small script's stays as small as it is.
 template <typename T>
 class BlockTable {
  public:
@@ -114,7 +122,7 @@ class BlockTable {
   T& operator[](size_t i) { return blocks_[i >> kShift][i & kMask]; }
   const T& operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
   void push_back(const T& v) {
-    if (size_ == blocks_.size() << kShift) blocks_.push_back(std::make_unique<T[]>(kBlock));
+    if (size_ == blocks_.size() << kShift) add_block();
     (*this)[size_++] = v;
   }
   // Room for entry i in place of the one there, entries [i, size) moving up.
@@ -123,13 +131,44 @@ class BlockTable {
     for (size_t j = size_ - 1; j > i; --j) (*this)[j] = (*this)[j - 1];
   }
   void release() {
-    std::vector<std::unique_ptr<T[]>>().swap(blocks_);
+    std::vector<T*>().swap(blocks_);
+    std::vector<std::unique_ptr<T[]>>().swap(small_);
+    std::vector<std::unique_ptr<T, ChunkFree>>().swap(chunks_);
     size_ = 0;
+    left_ = 0;
   }
 
  private:
   static constexpr size_t kShift = 12, kBlock = size_t{1} << kShift, kMask = kBlock - 1;
-  std::vector<std::unique_ptr<T[]>> blocks_;
+  static constexpr size_t kChunkBytes = size_t{1} << 21;
+  static constexpr size_t kChunkBlocks = kChunkBytes / (kBlock * sizeof(T));
+  static_assert(kChunkBlocks >= 1 && kChunkBytes % (kBlock * sizeof(T)) == 0);
+  struct ChunkFree {
+    void operator()(T* p) const { ::operator delete(p, std::align_val_t{kChunkBytes}); }
+  };
+
+  void add_block() {
+    if (blocks_.size() < kChunkBlocks) {
+      small_.push_back(std::make_unique<T[]>(kBlock));
+      blocks_.push_back(small_.back().get());
+      return;
+    }
+    if (left_ == 0) {
+      void* chunk = ::operator new(kChunkBytes, std::align_val_t{kChunkBytes});
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+      madvise(chunk, kChunkBytes, MADV_HUGEPAGE);  // advice only: without it the chunk is plain pages
+#endif
+      chunks_.emplace_back(static_cast<T*>(chunk));
+      left_ = kChunkBlocks;
+    }
+    blocks_.push_back(chunks_.back().get() + (kChunkBlocks - left_) * kBlock);
+    --left_;
+  }
+
+  std::vector<T*> blocks_;
+  std::vector<std::unique_ptr<T[]>> small_;             // the first blocks
+  std::vector<std::unique_ptr<T, ChunkFree>> chunks_;   // the room of the later ones
+  size_t left_ = 0;                                     // blocks not yet handed out of the last chunk
   size_t size_ = 0;
 };
 

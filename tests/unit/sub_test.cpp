@@ -226,6 +226,22 @@ TEST(SubSonic, ManyStartLinesWithoutStopLines) {
 // numbers upwards with stop lines 1 to 200 lines behind (the near window
 // and past it), downwards, repeated, and missing stop lines with a few far
 // behind. Each is checked against the look-ahead done literally.
+// Enough slots and waiting lines that the index tables go on past their
+// first blocks into their larger room.
+TEST(SubSonic, AnIndexPastItsFirstBlocks) {
+  constexpr int kStarts = 560000;
+  std::string input, expected;
+  for (int i = 1; i <= kStarts; ++i) {
+    const std::string n = std::to_string(i);
+    input += n + " 1.00 t\n";
+    if (i % 2 == 1) input += n + " 2.00\n";
+    expected += i % 2 == 1 ? "0:00:01.00 0:00:02.00 D t\n" : "0:00:01.00 0:00:00.00 D t\n";
+  }
+  const auto r = run_reader(translate_SUB, input);
+  EXPECT_EQ(r.file.size(), expected.size());
+  EXPECT_TRUE(r.file == expected);
+}
+
 TEST(SubSonic, LookAheadInAnyOrder) {
   struct Line {
     int number;
