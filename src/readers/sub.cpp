@@ -140,6 +140,7 @@ class BlockTable {
 
  private:
   static constexpr size_t kShift = 12, kBlock = size_t{1} << kShift, kMask = kBlock - 1;
+  static constexpr size_t kSmallBlocks = 8;
   static constexpr size_t kChunkBytes = size_t{1} << 21;
   static constexpr size_t kChunkBlocks = kChunkBytes / (kBlock * sizeof(T));
   static_assert(kChunkBlocks >= 1 && kChunkBytes % (kBlock * sizeof(T)) == 0);
@@ -148,7 +149,7 @@ class BlockTable {
   };
 
   void add_block() {
-    if (blocks_.size() < kChunkBlocks) {
+    if (blocks_.size() < kSmallBlocks) {
       small_.push_back(std::make_unique<T[]>(kBlock));
       blocks_.push_back(small_.back().get());
       return;
