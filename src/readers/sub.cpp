@@ -148,7 +148,7 @@ class BlockTable {
     void operator()(T* p) const { ::operator delete(p, std::align_val_t{kChunkBytes}); }
   };
 
-  void add_block() {
+  [[gnu::noinline]] void add_block() {
     if (blocks_.size() < kSmallBlocks) {
       small_.push_back(std::make_unique<T[]>(kBlock));
       blocks_.push_back(small_.back().get());
