@@ -14,12 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "driver/formats.h"
 #include "driver/writer.h"
+#include "util/host.h"
 #include "util/instream.h"
 #include "util/text.h"
 #include "util/timevalue.h"
@@ -156,9 +153,7 @@ class BlockTable {
     }
     if (left_ == 0) {
       void* chunk = ::operator new(kChunkBytes, std::align_val_t{kChunkBytes});
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-      madvise(chunk, kChunkBytes, MADV_HUGEPAGE);  // advice only: without it the chunk is plain pages
-#endif
+      host::advise_large_pages(chunk, kChunkBytes);
       chunks_.emplace_back(static_cast<T*>(chunk));
       left_ = kChunkBlocks;
     }

@@ -2,12 +2,16 @@
 // the same source on every host.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string_view>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
 namespace quorvex::host {
@@ -36,6 +40,18 @@ inline void set_binary(std::FILE* stream) {
   _setmode(_fileno(stream), _O_BINARY);
 #else
   (void)stream;
+#endif
+}
+
+// Asks for large pages behind a big table that is filled at once (fewer page
+// faults); only advice, and nothing on hosts without it. `p` is aligned to
+// `n`, a multiple of the large page size.
+inline void advise_large_pages(void* p, size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  madvise(p, n, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)n;
 #endif
 }
 
