@@ -108,10 +108,10 @@ LineShape read_shape(std::string_view line) {
 // same order.
 
 // A table that grows a block at a time and never moves what it holds, so
-// that growing never holds it twice. Past its first blocks it takes its room
+// that growing never holds it twice. Past its first 2 MiB it takes its room
 // a chunk of 2 MiB at a time, aligned and, where the system has them, advised
 // into one huge page: a big script's index then costs a few page faults
-// instead of one per 4 KiB, while a small script's stays as small as it is.
+// instead of one per 4 KiB, while a smaller script's stays as small as it is.
 template <typename T>
 class BlockTable {
  public:
@@ -137,9 +137,11 @@ class BlockTable {
 
  private:
   static constexpr size_t kShift = 12, kBlock = size_t{1} << kShift, kMask = kBlock - 1;
-  static constexpr size_t kSmallBlocks = 8;
   static constexpr size_t kChunkBytes = size_t{1} << 21;
   static constexpr size_t kChunkBlocks = kChunkBytes / (kBlock * sizeof(T));
+  // Plain blocks up to a chunk's worth: a large page is filled in whole when
+  // first touched, which only a table already that large repays.
+  static constexpr size_t kSmallBlocks = kChunkBlocks;
   static_assert(kChunkBlocks >= 1 && kChunkBytes % (kBlock * sizeof(T)) == 0);
   struct ChunkFree {
     void operator()(T* p) const { ::operator delete(p, std::align_val_t{kChunkBytes}); }
