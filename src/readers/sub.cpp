@@ -35,36 +35,6 @@ uint32_t hundredths_to_usec(int32_t hundredths) {
   return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(hundredths) * 10000));
 }
 
-// --- Reading a line -------------------------------------------------------
-
-// Each reading of the input takes its lines where they lie in the stream's
-// buffer when it can: a line that lies whole in the buffered bytes, ends in
-// LF, CR or CR LF within the line limit and holds no NUL, handed over
-// without its line end (trimming takes that off anyway, and the buffer is
-// read again after seeking back, so nothing is written into it). Any other
-// line (cut by the end of the buffered bytes or by the limit, or holding a
-// NUL) is read by qfgets into `buf`. Either way the line trims to the one
-// qfgets hands over.
-class LineReader {
- public:
-  LineReader(InStream& in, std::string& buf) : in_(in), buf_(buf) {}
-
-  bool next(std::string_view& line) {
-    const std::string_view a = in_.available();
-    if (const size_t len = detail::whole_line(a, kLineLimit); len != 0) {
-      in_.consume(detail::consumed(a, len));
-      line = a.substr(0, len - 1);
-      return true;
-    }
-    if (!qfgets(buf_, kLineLimit, in_)) return false;
-    line = buf_;
-    return true;
-  }
-
- private:
-  InStream& in_;
-  std::string& buf_;
-};
 
 // What the main loop reads from a trimmed line.
 enum class LineKind : uint8_t { kComment, kStop, kStart };
@@ -236,10 +206,9 @@ bool index_in_order(InStream& in, StopIndex& index) {
   BlockTable<uint32_t> waiting;  // slots, their numbers ascending
   const auto number_at = [&](size_t i) { return static_cast<int32_t>(index.stop[waiting[i]].sec); };
   std::string tmp;
-  LineReader reader(in, tmp);
   size_t line_no = 0;  // lines read, numbered or not
   size_t end = 0;
-  for (std::string_view raw; reader.next(raw); ++line_no) {
+  for (std::string_view raw; qfgets_view(raw, tmp, kLineLimit, in); ++line_no) {
     if ((line_no & 63) == 0) index.stop_lines.push_back(0);
     // Untrimmed: the scans pass over blanks at the front, and blanks at the
     // end stop a word as the end of the line does.
@@ -324,8 +293,7 @@ bool index_any_order(InStream& in, int64_t start, StopIndex& index) {
 
   std::vector<uint64_t> order;  // number << 32 | slot
   order.reserve(lines);
-  LineReader numbers(in, tmp);
-  for (std::string_view raw; numbers.next(raw);) {
+  for (std::string_view raw; qfgets_view(raw, tmp, kLineLimit, in);) {
     size_t end = 0;
     const int32_t n = lead_number(tstrip(raw), end);
     if (n == 0) continue;  // never looked for
@@ -347,8 +315,7 @@ bool index_any_order(InStream& in, int64_t start, StopIndex& index) {
 
   for (size_t i = 0; i < slots; ++i) index.stop.push_back(TimeValue{});
   size_t slot = 0;
-  LineReader offers(in, tmp);
-  for (std::string_view raw; slot < slots && offers.next(raw);) {
+  for (std::string_view raw; slot < slots && qfgets_view(raw, tmp, kLineLimit, in);) {
     const std::string_view line = tstrip(raw);
     size_t end = 0;
     if (lead_number(line, end) == 0) continue;
@@ -512,9 +479,8 @@ int16_t translate_SUB(InStream& in, Output& out) {
   std::vector<uint8_t> tails;  // convert_codes' room
   TimeText t1, t2;
   size_t numbered = 0;  // lines so far with a number: the next slot
-  LineReader reader(in, tmp);
   size_t line_no = 0;
-  for (std::string_view raw; reader.next(raw); ++line_no) {
+  for (std::string_view raw; qfgets_view(raw, tmp, kLineLimit, in); ++line_no) {
     if (index.is_stop_line(line_no)) {
       ++numbered;
       continue;  // writes nothing

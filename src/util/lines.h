@@ -48,8 +48,15 @@ class LineRef {
 // always), else to a copy made in `spare`. Returns false, leaving `line` as it
 // was, at the end of the stream. The line's "\n" is written over its line end
 // in the buffer, and whatever the reader changes stays there too, so a stream
-// read this way is not read again by seeking back over those lines.
+// read this way is not read again by seeking back over those lines (that is
+// what qfgets_view is for).
 bool qfgets(LineRef& line, std::string& spare, int32_t limit, InStream& in);
+
+// The same lines again, read only, for a reader that seeks back over them:
+// the buffer is left as it was. A line that lies whole in the buffer comes
+// without its line end; one copied into `spare` keeps its "\n". Trimmed,
+// either is the line qfgets hands over, trimmed.
+inline bool qfgets_view(std::string_view& line, std::string& spare, int32_t limit, InStream& in);
 
 // The common case of a line read in place is inline: it is the one call
 // every reader makes on every line.
@@ -119,6 +126,18 @@ inline bool qfgets(LineRef& line, std::string& spare, int32_t limit, InStream& i
     return true;
   }
   return detail::qfgets_into_spare(line, spare, limit, in);
+}
+
+inline bool qfgets_view(std::string_view& line, std::string& spare, int32_t limit, InStream& in) {
+  const std::string_view avail = in.available();
+  if (const size_t len = detail::whole_line(avail, detail::line_limit(limit)); len != 0) {
+    in.consume(detail::consumed(avail, len));
+    line = avail.substr(0, len - 1);
+    return true;
+  }
+  if (!qfgets(spare, limit, in)) return false;
+  line = spare;
+  return true;
 }
 
 }  // namespace quorvex

@@ -50,6 +50,25 @@ std::vector<std::string> lines_of(InStream in, int32_t limit, bool model) {
 
 // The same through the in-place form, each line changed in place after it was
 // taken, as readers do: that must not disturb the lines after it.
+// Read only: each line trims to the model's line, trimmed, and the stream's
+// bytes are left as they were (a second reading from the start agrees).
+std::vector<std::string> lines_viewed(InStream in, int32_t limit) {
+  std::vector<std::string> out;
+  std::string spare;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (!in.seek(0)) out.emplace_back("no seek");
+    for (std::string_view line; qfgets_view(line, spare, limit, in);) out.emplace_back(tstrip(line));
+  }
+  return out;
+}
+
+std::vector<std::string> trimmed_twice(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i + 1 < lines.size(); ++i) out.emplace_back(tstrip(std::string_view(lines[i])));
+  return out;
+}
+
 std::vector<std::string> lines_in_place(InStream in, int32_t limit) {
   std::vector<std::string> out;
   std::string spare;
@@ -89,6 +108,9 @@ TEST(LineReaderModel, MemoryStreamsMatchByteReading) {
       std::vector<std::string> expected = lines_of(InStream::from_memory(bytes), limit, true);
       expected.back() = "untouched";
       ASSERT_EQ(lines_in_place(InStream::from_memory(bytes), limit), expected) << "round " << round << ", limit " << limit;
+      ASSERT_EQ(lines_viewed(InStream::from_memory(bytes), limit),
+                trimmed_twice(lines_of(InStream::from_memory(bytes), limit, true)))
+          << "round " << round << ", limit " << limit;
     }
   }
 }
@@ -115,6 +137,9 @@ TEST(LineReaderModel, FileBlockBoundariesMatchByteReading) {
       std::vector<std::string> expected = lines_of(InStream::from_memory(bytes), limit, true);
       expected.back() = "untouched";
       ASSERT_EQ(lines_in_place(InStream::open_file(path), limit), expected) << "round " << round << ", limit " << limit;
+      ASSERT_EQ(lines_viewed(InStream::open_file(path), limit),
+                trimmed_twice(lines_of(InStream::from_memory(bytes), limit, true)))
+          << "round " << round << ", limit " << limit;
     }
   }
   std::remove(path.c_str());
