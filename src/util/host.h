@@ -11,7 +11,10 @@
 #include <io.h>
 #endif
 #if defined(__linux__)
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace quorvex::host {
@@ -52,6 +55,33 @@ inline void advise_large_pages(void* p, size_t n) {
 #else
   (void)p;
   (void)n;
+#endif
+}
+
+// Reserves disk space for `length` more bytes of `stream` from `offset`
+// without changing its size: writing into space reserved in one call costs
+// the file system less than reserving it page by page as the bytes arrive.
+// Only advice: false when the file, its file system or the host cannot.
+inline bool preallocate(std::FILE* stream, long long offset, long long length) {
+#if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE)
+  return fallocate(fileno(stream), FALLOC_FL_KEEP_SIZE, offset, length) == 0;
+#else
+  (void)stream;
+  (void)offset;
+  (void)length;
+  return false;
+#endif
+}
+
+// Gives back what preallocate reserved past the end of the file, once its
+// bytes are all written: cutting a file to its own size releases the blocks
+// beyond it and changes nothing else.
+inline void release_preallocated(std::FILE* stream) {
+#if defined(__linux__)
+  struct stat st;
+  if (fstat(fileno(stream), &st) == 0) (void)!ftruncate(fileno(stream), st.st_size);
+#else
+  (void)stream;
 #endif
 }
 

@@ -48,6 +48,8 @@ Sink& Sink::operator=(Sink&& o) noexcept {
     close();
     file_ = std::exchange(o.file_, nullptr);
     owned_ = std::exchange(o.owned_, false);
+    written_ = std::exchange(o.written_, 0);
+    reserved_ = std::exchange(o.reserved_, 0);
     memory_ = std::exchange(o.memory_, false);
     failed_ = o.failed_;
     crlf_ = o.crlf_;
@@ -63,8 +65,18 @@ Sink& Sink::operator=(Sink&& o) noexcept {
 
 Sink::~Sink() { close(); }
 
+void Sink::reserve_ahead() {
+  if (host::preallocate(file_, written_, kReserveStep)) reserved_ = written_ + kReserveStep;
+  else reserved_ = -1;  // not this file (a pipe, a device, no support): stop asking
+}
+
 void Sink::put_block(std::string_view s) {
   if (s.empty() || !file_) return;
+  if (owned_ && reserved_ >= 0) {
+    const auto n = static_cast<long long>(s.size());
+    if (written_ >= kReserveAfter && written_ + n > reserved_) reserve_ahead();
+    written_ += n;
+  }
   if (std::fwrite(s.data(), 1, s.size(), file_) != s.size()) failed_ = true;
 }
 
@@ -123,6 +135,7 @@ void Sink::flush() {
 bool Sink::close() {
   if (file_) {
     flush();
+    if (owned_ && reserved_ != 0) host::release_preallocated(file_);  // a failed reservation may hold some space too
     if (owned_ && std::fclose(file_) != 0) failed_ = true;
     file_ = nullptr;
     owned_ = false;

@@ -88,8 +88,17 @@ class Sink {
   void put_block(std::string_view s);
   void open_block();
 
+  // Large outputs reserve their disk space ahead of the writes, a step at a
+  // time so that little more than a step is ever held beyond the bytes.
+  static constexpr long long kReserveAfter = 1 << 20;
+  static constexpr long long kReserveStep = 8 << 20;
+  void reserve_ahead();
+
   std::FILE* file_ = nullptr;
   bool owned_ = false;
+  long long written_ = 0;   // bytes handed to an owned file
+  long long reserved_ = 0;  // how far its space is reserved; -1: never again
+
   bool memory_ = false;
   bool failed_ = false;
   bool crlf_ = false;

@@ -1,6 +1,7 @@
 // A file sink hands the system whole blocks only; the bytes must come out in
 // order whatever the sizes of the writes around the block edges.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +97,36 @@ TEST(SinkBlocks, RoomsAndWritesArriveInOrder) {
     ASSERT_EQ(got.size(), all.size()) << "kind " << kind;
     EXPECT_TRUE(got == all) << "kind " << kind;
   }
+}
+
+// A large file reserves its space ahead of the bytes; what is left reserved
+// past the last byte must be given back when the file closes, and an output
+// that ends right after a reservation keeps every byte.
+TEST(SinkBlocks, LargeFilesKeepNoSpaceBeyondTheirBytes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no space is reserved on this host";
+#else
+  const std::string path = ::testing::TempDir() + "/sink_reserve_" + std::to_string(getpid()) + ".txt";
+  for (const size_t size : {size_t{1} << 20, (size_t{1} << 20) + 1, size_t{9} << 20, (size_t{20} << 20) + 12345}) {
+    std::string all(size, 'x');
+    for (size_t k = 0; k < size; k += 97) all[k] = '\n';
+    {
+      Sink file = Sink::create_file(path);
+      ASSERT_TRUE(file.is_open());
+      for (size_t at = 0; at < size; at += 1000) file.write(std::string_view(all).substr(at, 1000));
+      ASSERT_TRUE(file.close());
+    }
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(static_cast<size_t>(st.st_size), size);
+    // Blocks are counted in 512-byte units; allow the file system a block's slack.
+    EXPECT_LE(static_cast<long long>(st.st_blocks) * 512, static_cast<long long>(size) + (1 << 16)) << size;
+    std::ifstream in(path, std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(got == all) << size;
+  }
+  std::remove(path.c_str());
+#endif
 }
 
 }  // namespace
