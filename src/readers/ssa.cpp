@@ -43,11 +43,12 @@ struct LineCode {
 constexpr uint32_t kStyleRead = field_bits({1, 2, 3, 4, 8, 9, 12, 13, 14, 15});
 constexpr uint32_t kEventRead = field_bits({2, 3, 4, 5, 6, 7, 8, 9});
 
+constexpr LineCode kDialogue = {"Dialogue", 4, 10, kEventRead};
 constexpr LineCode lincode[] = {
     {"!", 1, 2, 0},
     {"Timer", 2, 2, field_bits({1})},
     {"Style", 3, 16, kStyleRead},
-    {"Dialogue", 4, 10, kEventRead},
+    kDialogue,
     {"Comment", 5, 10, kEventRead},
     {"Picture", 6, 10, kEventRead},
     {"Command", 7, 10, kEventRead},
@@ -135,11 +136,95 @@ bool split_fields(LineRef lin, size_t colon, const LineCode& lc, Fields& f) {
   return true;
 }
 
+// Eight bytes of text in a word, the first byte lowest (as detail::load8
+// reads them).
+constexpr uint64_t word_of(std::string_view s) {
+  uint64_t w = 0;
+  for (size_t i = 0; i < 8; ++i) w |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
+  return w;
+}
+
+// Nearly every line of a script's events is a "Dialogue" line. Letters are
+// equal case-blind exactly when they are equal with the case bit set.
+bool is_dialogue(std::string_view line) {
+  return line.size() > 8 && (detail::load8(line.data()) | 0x2020202020202020u) == word_of("dialogue") &&
+         line[8] == ':';
+}
+
+// The usual timed line holds no white space or control byte in fields 2 to
+// 8 (times, style, name, margins), and they end within 64 bytes of the first
+// comma: one map of those bytes gives their seven commas without a loop, and
+// nothing needs compacting. False for any other line, which split_fields
+// takes as it is.
+bool split_usual_event(std::string_view line, size_t colon, Fields& f) {
+  const size_t n = line.size();
+  if (n - colon <= kMaskBytes) return false;
+  const uint32_t first = equal_mask(line.data() + colon + 1, ',');
+  if (first == 0) return false;
+  const size_t base = colon + 2 + static_cast<size_t>(std::countr_zero(first));  // field 2
+  if (n - base < kMaskBytes) return false;
+  // The block of bytes from `off`, read at `from`: the last 16 bytes of the
+  // line for a block that would pass its end, the bytes before `off` shifted out.
+  uint64_t commas = 0, low = 0;
+  for (size_t off = 0; off < 64; off += kMaskBytes) {
+    const size_t from = std::min(base + off, n - kMaskBytes);
+    const size_t drop = base + off - from;
+    commas |= (uint64_t{equal_mask(line.data() + from, ',')} >> drop) << off;
+    low |= (uint64_t{at_most_mask(line.data() + from, ' ')} >> drop) << off;
+  }
+  std::array<size_t, 7> at;  // the commas after fields 2 to 8
+  for (size_t& a : at) {
+    a = static_cast<size_t>(std::countr_zero(commas));
+    commas &= commas - 1;
+  }
+  if (at[6] >= 64 || (low & ((uint64_t{1} << at[6]) - 1)) != 0) return false;
+  // Every bound lies within the line: no checked substr.
+  const char* const p = line.data();
+  f[0] = std::string_view(p, colon);
+  f[1] = std::string_view(p + colon + 1, base - colon - 2);
+  size_t begin = base;
+  for (size_t k = 0; k < at.size(); ++k) {
+    f[k + 2] = std::string_view(p + begin, base + at[k] - begin);
+    begin = base + at[k] + 1;
+  }
+  f[9] = std::string_view(p + begin, n - begin);
+  return true;
+}
+
 // The number at the start of a split field. The comma after the field ends
 // the scan just as the field's end would, so the rest of the line can go
 // with it: a longer text lets the scan take eight bytes at once.
 int32_t field_number(std::string_view field, const char* line_end) {
   return atol(std::string_view(field.data(), static_cast<size_t>(line_end - field.data())));
+}
+
+// A margin, read as field_number does; the usual "0000" without a scan.
+int32_t margin(std::string_view field, const char* line_end) {
+  if (field.size() == 4 && std::memcmp(field.data(), "0000", 4) == 0) return 0;
+  return field_number(field, line_end);
+}
+
+// Whether every byte of w lies between the bytes in its place in lo and hi
+// (ASCII, lo <= hi). Once w has no byte of 128 or more, no sum or
+// difference below carries out of its byte.
+constexpr bool bytes_within(uint64_t w, uint64_t lo, uint64_t hi) {
+  const uint64_t above = w + (0x7F * detail::kOnes - hi);  // high bit: byte above hi
+  const uint64_t from_lo = (w | detail::kHighs) - lo;     // high bit: byte at least lo
+  return ((w | above) & detail::kHighs) == 0 && (from_lo & detail::kHighs) == detail::kHighs;
+}
+
+// A time field of exactly "H:MM:SS.FF", minutes and seconds below 60: its
+// two fraction digits make hundredths the unit, and strtotime reads it as
+// typed, so timetostr prints it back unchanged.
+constexpr uint64_t kClockTailLow = word_of("00:00.00"), kClockTailHigh = word_of("59:59.99");
+bool usual_clock(std::string_view t) {
+  return t.size() == 10 && is_digit(t[0]) && t[1] == ':' &&
+         bytes_within(detail::load8(t.data() + 2), kClockTailLow, kClockTailHigh);
+}
+
+// "*Default" case-blind; the first byte is no letter and must be equal.
+bool is_default_style(std::string_view style) {
+  return style.size() == 8 && (detail::load8(style.data()) | 0x2020202020202000u) == word_of("*default");
 }
 
 // 10 to the number of digits that end the start time: the fraction's digit
@@ -196,11 +281,9 @@ void decode_ssaline(std::span<const std::string_view, 8> f, const char* line_end
                     Output& out) {
   const std::string_view start = f[0], stop = f[1], style = f[2], braced = f[3];
 
-  const int64_t res = resolution_of(start);
-  // A field without a leading digit leaves its record as it was: zero.
-  TimeValue t0{}, t1{};
-  strtotime(start, t0, res);
-  strtotime(stop, t1, res);
+  // Both times as usually typed print as they are.
+  const bool typed = usual_clock(start) && usual_clock(stop);
+  const int64_t res = typed ? 100 : resolution_of(start);
   // Scripts timed in hundredths carry one more field (the effect) in front
   // of the text; a line without it keeps all it has.
   std::string_view text = f[7];
@@ -214,13 +297,23 @@ void decode_ssaline(std::span<const std::string_view, 8> f, const char* line_end
   char* const t = out.room(kEventFrame + label.size() + style.size() + braced.size() + text.size());
   LineCursor w{t};
   w.put(label);
-  TimeText s0, s1;
-  w.put(timetostr(t0, s0, 100));
-  w.put(' ');
-  w.put(timetostr(t1, s1, 100));
+  if (typed) {
+    w.put(start);
+    w.put(' ');
+    w.put(stop);
+  } else {
+    // A field without a leading digit leaves its record as it was: zero.
+    TimeValue t0{}, t1{};
+    strtotime(start, t0, res);
+    strtotime(stop, t1, res);
+    TimeText s0, s1;
+    w.put(timetostr(t0, s0, 100));
+    w.put(' ');
+    w.put(timetostr(t1, s1, 100));
+  }
   w.put(' ');
 
-  if (iequals(style, "*Default")) {
+  if (is_default_style(style)) {
     w.put("D0");
   } else {
     w.put('[');
@@ -228,9 +321,9 @@ void decode_ssaline(std::span<const std::string_view, 8> f, const char* line_end
     w.put(']');
   }
   // A margin of 0 means "as the style says": no part at all.
-  if (const int32_t m = field_number(f[4], line_end); m != 0) w.put_part("HL", left_percent(m));
-  if (const int32_t m = field_number(f[5], line_end); m != 0) w.put_part("HR", right_percent(m));
-  if (const int32_t m = field_number(f[6], line_end); m != 0) w.put_part("VB", m);
+  if (const int32_t m = margin(f[4], line_end); m != 0) w.put_part("HL", left_percent(m));
+  if (const int32_t m = margin(f[5], line_end); m != 0) w.put_part("HR", right_percent(m));
+  if (const int32_t m = margin(f[6], line_end); m != 0) w.put_part("VB", m);
 
   w.put(' ');
   w.put('{');
@@ -306,9 +399,12 @@ int16_t translate_SSA(InStream& in, Output& out) {
       out.file_only("\n");
       continue;
     }
-    const size_t colon = lin.view().find(':');
-    const LineCode* lc = colon == std::string::npos ? nullptr : find_kind(std::string_view(lin).substr(0, colon));
-    if (lc == nullptr || !split_fields(lin, colon, *lc, f)) {
+    const bool dialogue = is_dialogue(lin);
+    const size_t colon = dialogue ? 8 : lin.view().find(':');
+    const LineCode* lc = dialogue                     ? &kDialogue
+                         : colon == std::string::npos ? nullptr
+                                                      : find_kind(std::string_view(lin).substr(0, colon));
+    if (lc == nullptr || !((lc->fields == 10 && split_usual_event(lin, colon, f)) || split_fields(lin, colon, *lc, f))) {
       comment_line(lin, tline, out);
       continue;
     }

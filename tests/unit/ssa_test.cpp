@@ -226,6 +226,48 @@ TEST(SubStationAlpha, FieldsSplitAtEveryOffset) {
   }
 }
 
+// The usual event line is split from one map of the 64 bytes after its
+// first comma, and its times are copied as typed: lines whose fields end just
+// inside or just past that map, or near the line's end, and times just
+// outside the usual shape, must come out as any other line does.
+TEST(SubStationAlpha, UsualEventsAtTheirEdges) {
+  for (size_t lead = 0; lead < 19; ++lead) {
+    for (size_t len = 1; len < 44; ++len) {
+      const std::string style(len, 'S');
+      for (const std::string text : {"", "x", "Hello there and a text of some length"}) {
+        const std::string where = "lead " + std::to_string(lead) + ", style " + std::to_string(len) + ", text " + text;
+        const std::string head = "Dialogue:" + std::string(lead, 'M') + ",0:00:01.00,0:00:02.00," + style;
+        EXPECT_EQ(run_reader(translate_SSA, head + ",B,0000,0032,0000,," + text + "\n").file,
+                  std::string(kHead) + "0:00:01.00 0:00:02.00 [" + style + "]HR95 {B} " + text + "\n")
+            << where;
+        // A blank in the last split field, and one comma short.
+        EXPECT_EQ(run_reader(translate_SSA, head + ",B,0,0,1 6,," + text + "\n").file,
+                  std::string(kHead) + "0:00:01.00 0:00:02.00 [" + style + "]VB16 {B} " + text + "\n")
+            << where;
+        const std::string short_line = head + ",B,0,0,0" + text;
+        EXPECT_EQ(run_reader(translate_SSA, short_line + "\n").file, std::string(kHead) + "# " + short_line + "\n")
+            << where;
+      }
+    }
+  }
+  expect_cases({
+      {"keyword in any case", "dIALOGUE: M,0:00:01.00,0:00:02.00,*default,B,0,0,0,,x\n", "0:00:01.00 0:00:02.00 D0 {B} x\n"},
+      {"blank before the colon", "Dialogue : M,0:00:01.00,0:00:02.00,S,B,0,0,0,,x\n",
+       "# Dialogue : M,0:00:01.00,0:00:02.00,S,B,0,0,0,,x\n"},
+      {"not quite the default style", "Dialogue: M,0:00:01.00,0:00:02.00,*Defaulu,B,0,0,0,,x\n",
+       "0:00:01.00 0:00:02.00 [*Defaulu] {B} x\n"},
+      {"default style with another first byte", "Dialogue: M,0:00:01.00,0:00:02.00,+Default,B,0,0,0,,x\n",
+       "0:00:01.00 0:00:02.00 [+Default] {B} x\n"},
+      {"latest usual times", "Dialogue: M,9:59:59.99,0:59:59.99,S,B,0,0,0,,x\n", "9:59:59.99 0:59:59.99 [S] {B} x\n"},
+      {"sixty minutes", "Dialogue: M,0:60:00.00,0:00:60.00,S,B,0,0,0,,x\n", "1:00:00.00 0:01:00.00 [S] {B} x\n"},
+      {"usual start, stop in tenths", "Dialogue: M,0:00:01.00,0:00:02.5,S,B,0,0,0,,x\n",
+       "0:00:01.00 0:00:02.05 [S] {B} x\n"},
+      {"stop with a letter", "Dialogue: M,0:00:01.00,0:00:02.0x,S,B,0,0,0,,x\n", "0:00:01.00 0:00:02.00 [S] {B} x\n"},
+      {"colon for the dot", "Dialogue: M,0:00:01:50,0:00:02.00,S,B,0,0,0,Fx,x\n", "0:00:01.50 0:00:02.00 [S] {B} x\n"},
+      {"margins near zero", "Dialogue: M,0:00:01.00,0:00:02.00,S,B,000,00000,0000x,,x\n", "0:00:01.00 0:00:02.00 [S] {B} x\n"},
+  });
+}
+
 TEST(SubStationAlpha, OverlongLineArrivesInPieces) {
   const std::string prefix = "Dialogue: M,0:00:01.00,0:00:02.00,S,,0,0,0,,";
   const std::string text(kLineLimit + 100, 'a');
