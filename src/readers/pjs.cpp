@@ -2,6 +2,8 @@
 //   start,stop,"text"
 // with both times counted in tenths of a second. Each timed line becomes one
 // event line at once; other lines become comments, empty lines vanish.
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -14,10 +16,85 @@
 
 namespace quorvex {
 
+namespace {
+
+// Clocks below ten hours, "H:MM:SS.FF", written from whole seconds and the
+// tenths digit. Script times mostly move on a few seconds a line, so a clock
+// takes its hours and minutes from the last clock written while it stays in
+// that clock's minute; only a clock that leaves it divides them out anew.
+class Clocks {
+ public:
+  static constexpr uint32_t kLimit = 36000;  // seconds: ten hours
+
+  // `tenth` is the digit's character. Ten hours or more go the general way.
+  char* put(char* p, uint32_t seconds, char tenth) {
+    uint32_t into = seconds - minute_;
+    if (into >= 60) {
+      if (seconds >= kLimit) return quorvex::put_tenths(p, int64_t{seconds} * 10 + (tenth - '0'));
+      into = enter(seconds);
+    }
+    std::memcpy(p, text_, sizeof text_);
+    detail::put2(p + 5, into);
+    p[8] = tenth;
+    p[9] = '0';
+    return p + 10;
+  }
+  // Any count of tenths, as put_tenths writes it.
+  char* put_tenths(char* p, int64_t tenths) {
+    if (static_cast<uint64_t>(tenths) >= 10 * kLimit) return quorvex::put_tenths(p, tenths);
+    const auto t = static_cast<uint32_t>(tenths);
+    return put(p, t / 10, static_cast<char>('0' + t % 10));
+  }
+
+ private:
+  uint32_t enter(uint32_t seconds) {
+    const uint32_t minutes = seconds / 60;
+    minute_ = minutes * 60;
+    text_[0] = static_cast<char>('0' + minutes / 60);
+    detail::put2(text_ + 2, minutes % 60);
+    return seconds - minute_;
+  }
+
+  uint32_t minute_ = 0;                                   // its first second
+  char text_[8] = {'0', ':', '0', '0', ':', '0', '0', '.'};  // "H:MM:SS." of the minute
+};
+
+// The usual start of an event line, "start,stop,\"" with two to seven
+// digits in the start and two to six in the stop, read in one step: two
+// eight-byte words hold both numbers and the bytes after them. Each number
+// splits into its whole seconds and its last digit, the tenths.
+struct Prefix {
+  uint32_t start, stop;         // whole seconds
+  char start_tenth, stop_tenth;  // the last digits
+  size_t open;                   // index of the opening quote
+};
+
+constexpr size_t kPrefixBytes = 16;  // both words lie within the line
+
+// The value of the first `n` digits (1 to 7) of the word `w`.
+uint32_t leading_digits(uint64_t w, int n) { return detail::digits8((w & (0x0F * detail::kOnes)) << (64 - 8 * n)); }
+
+bool usual_prefix(std::string_view line, Prefix& prefix) {
+  if (line.size() < kPrefixBytes) return false;
+  const uint64_t a = detail::load8(line.data());
+  const int k1 = std::countr_zero(detail::nondigits(a)) / 8;  // the start's digits (8: no stop in the word)
+  if (k1 < 2 || k1 > 7 || line[k1] != ',') return false;
+  const char* const second = line.data() + k1 + 1;
+  const uint64_t b = detail::load8(second);
+  const int k2 = std::countr_zero(detail::nondigits(b)) / 8;
+  if (k2 < 2 || k2 > 6 || second[k2] != ',' || second[k2 + 1] != '"') return false;
+  prefix = {leading_digits(a, k1 - 1), leading_digits(b, k2 - 1), line[k1 - 1], second[k2 - 1],
+            static_cast<size_t>(k1 + 1 + k2 + 1)};
+  return true;
+}
+
+}  // namespace
+
 int16_t translate_PJS(InStream& in, Output& out) {
   // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
   std::string spare;
   LineRef lin;
+  Clocks clocks;
   while (qfgets(lin, spare, kLineLimit, in)) {
     // The line is trimmed as a view; its text is marked in place in `lin`.
     const std::string_view line = tstrip(std::string_view(lin));
@@ -27,26 +104,32 @@ int16_t translate_PJS(InStream& in, Output& out) {
       continue;
     }
 
-    // "start,stop": a stop value that does not scan takes the start value.
-    const NumberScan start = scan_number(line, 0);
-    int64_t stop = saturate32(start.value);
-    size_t scanned = start.end;  // the bytes before it (a digit at least) hold no quote
-    if (start.end < line.size() && line[start.end] == ',') {
-      const NumberScan s = scan_number(line, start.end + 1);
-      if (s.digits) {
-        stop = saturate32(s.value);
-        scanned = s.end;
+    Prefix prefix{};
+    const bool usual = usual_prefix(line, prefix);
+    int64_t start = 0, stop = 0;  // tenths, off the usual path
+    size_t open = prefix.open;
+    if (!usual) {
+      // "start,stop": a stop value that does not scan takes the start value.
+      const NumberScan first = scan_number(line, 0);
+      start = stop = saturate32(first.value);
+      size_t scanned = first.end;  // the bytes before it (a digit at least) hold no quote
+      if (first.end < line.size() && line[first.end] == ',') {
+        const NumberScan s = scan_number(line, first.end + 1);
+        if (s.digits) {
+          stop = saturate32(s.value);
+          scanned = s.end;
+        }
       }
-    }
 
-    // The text runs from the first double quote to the last; a line without
-    // one has no text to take and is kept whole as a comment. The opening
-    // quote usually follows the stop value's comma.
-    size_t open = scanned + 1;
-    if (open >= line.size() || line[open] != '"' || line[scanned] == '"') open = line.find('"', scanned);
-    if (open == std::string_view::npos) {
-      makecomment(line, out);
-      continue;
+      // The text runs from the first double quote to the last; a line without
+      // one has no text to take and is kept whole as a comment. The opening
+      // quote usually follows the stop value's comma.
+      open = scanned + 1;
+      if (open >= line.size() || line[open] != '"' || line[scanned] == '"') open = line.find('"', scanned);
+      if (open == std::string_view::npos) {
+        makecomment(line, out);
+        continue;
+      }
     }
     const size_t close = line.rfind('"');
     const size_t at = static_cast<size_t>(line.data() - lin.data());
@@ -59,9 +142,16 @@ int16_t translate_PJS(InStream& in, Output& out) {
     // The event line is written straight into the output. Room: two clocks,
     // a blank, " D ", the text and the line end.
     char* const t = out.room(2 * kClockText + 5 + text.size());
-    char* p = put_tenths(t, saturate32(start.value));
-    *p++ = ' ';
-    p = put_tenths(p, stop);
+    char* p;
+    if (usual) {
+      p = clocks.put(t, prefix.start, prefix.start_tenth);
+      *p++ = ' ';
+      p = clocks.put(p, prefix.stop, prefix.stop_tenth);
+    } else {
+      p = clocks.put_tenths(t, start);
+      *p++ = ' ';
+      p = clocks.put_tenths(p, stop);
+    }
     *p++ = ' ';
     if (!text.empty() && (is_alpha(text[0]) || text[0] == '[')) {
       *p++ = 'D';

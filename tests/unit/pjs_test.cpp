@@ -50,6 +50,44 @@ TEST(TimedPair, LinesConvertOneByOne) {
   }
 }
 
+// Lines of 16 bytes or more starting "digits,digits,\"" take a shorter way
+// than the others, and clocks reuse the hours and minutes of the last one
+// while they stay in its minute: each line alone and all in one script.
+TEST(TimedPair, UsualLinesAndTheirEdges) {
+  struct Case {
+    std::string_view input, output;
+  };
+  const std::vector<Case> cases = {
+      {"12,34,\"Hello there\"", "0:00:01.20 0:00:03.40 D Hello there"},
+      {"599,601,\"across a minute\"", "0:00:59.90 0:01:00.10 D across a minute"},
+      {"36005,35999,\"back an hour\"", "1:00:00.50 0:59:59.90 D back an hour"},
+      {"595,605,\"back again to the start\"", "0:00:59.50 0:01:00.50 D back again to the start"},
+      {"700,650,\"stop before start\"", "0:01:10.00 0:01:05.00 D stop before start"},
+      {"359990,359999,\"just below ten hours\"", "9:59:59.00 9:59:59.90 D just below ten hours"},
+      {"359999,360000,\"the ten hour edge\"", "9:59:59.90 10:00:00.00 D the ten hour edge"},
+      {"1234567,89,\"seven digit start\"", "34:17:36.70 0:00:08.90 D seven digit start"},
+      {"12,1234567,\"seven digit stop\"", "0:00:01.20 34:17:36.70 D seven digit stop"},
+      {"12345678,1,\"eight digit start\"", "342:56:07.80 0:00:00.10 D eight digit start"},
+      {"5,123456,\"one digit start here\"", "0:00:00.50 3:25:45.60 D one digit start here"},
+      {"12,3,\"one digit stop here\"", "0:00:01.20 0:00:00.30 D one digit stop here"},
+      {"0012,0034,\"zeros lead\"", "0:00:01.20 0:00:03.40 D zeros lead"},
+      {"00,00,\"zero values line\"", "0:00:00.00 0:00:00.00 D zero values line"},
+      {"12,34 ,\"blank after the stop\"", "0:00:01.20 0:00:03.40 D blank after the stop"},
+      {"12,34,x\"quoted later\"", "0:00:01.20 0:00:03.40 D quoted later"},
+      {"12,34,\"abcdefgh\"", "0:00:01.20 0:00:03.40 D abcdefgh"},  // 16 bytes
+      {"12,34,\"abcdefg\"", "0:00:01.20 0:00:03.40 D abcdefg"},    // 15 bytes
+      {"12,34,\"  trailing  \"", "0:00:01.20 0:00:03.40   trailing~~"},
+  };
+  std::string all_in, all_out;
+  for (const auto& c : cases) {
+    const std::string in = std::string(c.input) + "\n", expected = std::string(c.output) + "\n";
+    EXPECT_EQ(run_reader(translate_PJS, in).file, expected) << c.input;
+    all_in += in;
+    all_out += expected;
+  }
+  EXPECT_EQ(run_reader(translate_PJS, all_in).file, all_out);
+}
+
 // The line buffer grows for a long text and is reused for shorter ones.
 TEST(TimedPair, TextsOfEveryLength) {
   const std::string text(16000, 'x');
