@@ -29,14 +29,16 @@ struct Mark {
   int32_t hund = 0;
 };
 
-// The event text is gathered behind room for the event's time fields, so
-// that the whole event line goes out at once without the text being copied
-// again. The usual "H:MM:SS.FF H:MM:SS.FF D " takes 24 bytes; wider time
-// fields go out on their own, before the text.
-constexpr size_t kRoom = 32;
-
-// The usual time field, "H:MM:SS.FF".
-constexpr size_t kShortClock = 10;
+// The event text is gathered straight into the output's room, behind the
+// usual "H:MM:SS.FF H:MM:SS.FF D " head, so that each text byte is copied
+// once. A wider head moves the text along; the room keeps space for the
+// widest. A text outgrowing the room goes on in `tmp` instead.
+constexpr size_t kShortClock = 10;  // "H:MM:SS.FF"
+constexpr size_t kHead = 2 * kShortClock + 4;
+constexpr size_t kWidestHead = 2 * kClockText + 4;
+constexpr size_t kEventRoom = 8192;
+// The most text a room takes: the rest is for the widest head and the line feed.
+constexpr size_t kRoomText = kEventRoom - kWidestHead - 1;
 
 bool is_mark_line(std::string_view lin) { return lin.size() >= 2 && lin[0] == kCommand && lin[1] == kMark; }
 
@@ -53,10 +55,8 @@ size_t number_at(std::string_view lin, size_t pos) {
 // "d" directly), the hundredths are read from the white space that ends that
 // word. A line that ends with its first word ("/d 12") has hundredths 0.
 // Each number is scanned from a view that starts at its first byte, past the
-// white space before it: both fields are short, and a text of a few bytes is
-// read digit by digit, which costs less than the eight-byte step.
-// Every mark line passes here, so it is built into the loop.
-[[gnu::always_inline]] inline Mark read_mark(std::string_view lin) {
+// white space before it.
+Mark read_any_mark(std::string_view lin) {
   Mark m;
   const size_t at = number_at(lin, 2);
   const std::string_view from_sec(lin.data() + at, lin.size() - at);
@@ -69,6 +69,36 @@ size_t number_at(std::string_view lin, size_t pos) {
   if (pos < from_sec.size())
     m.hund = saturate32(scan_number(std::string_view(from_sec.data() + pos, from_sec.size() - pos)).value);
   return m;
+}
+
+// The end of a run of one to nine digits at `pos`, its value in `value`;
+// npos for no digit there or a longer run. Nine digits cannot overflow.
+[[gnu::always_inline]] inline size_t short_digits(std::string_view lin, size_t pos, uint32_t& value) {
+  const size_t stop = std::min(lin.size(), pos + 9);
+  uint32_t v = 0;
+  size_t i = pos;
+  for (; i < stop; ++i) {
+    const uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(lin[i])) - '0';
+    if (digit > 9) break;
+    v = v * 10 + digit;
+  }
+  if (i == pos || (i < lin.size() && is_digit(lin[i]))) return std::string_view::npos;
+  value = v;
+  return i;
+}
+
+// Nearly every mark has the shape "/d 12 50", one blank before each of two
+// short numbers: read in one pass, without the general scans (which give the
+// same numbers for it). Every mark line passes here, so it is built into the loop.
+[[gnu::always_inline]] inline Mark read_mark(std::string_view lin) {
+  uint32_t sec = 0, hund = 0;
+  if (lin.size() > 3 && lin[2] == ' ') {
+    if (const size_t end = short_digits(lin, 3, sec);
+        end != std::string_view::npos && end + 1 < lin.size() && lin[end] == ' ' &&
+        short_digits(lin, end + 1, hund) != std::string_view::npos)
+      return {static_cast<int32_t>(sec), static_cast<int32_t>(hund)};
+  }
+  return read_any_mark(lin);
 }
 
 // A mark as text, written once: the mark that closes an event starts the next.
@@ -93,45 +123,82 @@ struct MarkText {
   out.size = static_cast<size_t>(end - out.text);
 }
 
-// The text of an event, gathered behind kRoom bytes at tmp[kRoom, end),
-// with a byte to spare for the line feed. tmp only grows, doubling, and is
-// never shrunk: a line costs one size check and one copy.
-void gather(std::string& tmp, size_t& end, std::string_view line) {
-  const size_t need = end + 1 + line.size() + 1;  // a blank, the line, room for the line feed
-  if (need > tmp.size()) tmp.resize(std::max(need, 2 * tmp.size()));
-  char* p = tmp.data() + end;
-  *p = ' ';
-  std::memcpy(p + 1, line.data(), line.size());
-  end += 1 + line.size();
-}
-
-// "mark stop D " right before the text at tmp[kRoom], when it fits there;
-// returns where the line starts, or npos.
-size_t put_head(std::string& tmp, const MarkText& mark, const MarkText& stop) {
-  const size_t head = mark.size + stop.size + 4;
-  if (head > kRoom) return std::string::npos;
-  char* const start = tmp.data() + (kRoom - head);
+// "mark stop D " into `p`; returns its end.
+[[gnu::always_inline]] inline char* put_head(char* p, const MarkText& mark, const MarkText& stop) {
   if (mark.size == kShortClock && stop.size == kShortClock) {
     // Sizes known here: the copies are a few plain moves.
-    std::memcpy(start, mark.text, kShortClock);
-    start[kShortClock] = ' ';
-    std::memcpy(start + kShortClock + 1, stop.text, kShortClock);
+    std::memcpy(p, mark.text, kShortClock);
+    p[kShortClock] = ' ';
+    std::memcpy(p + kShortClock + 1, stop.text, kShortClock);
+    p += 2 * kShortClock + 1;
   } else {
-    char* p = std::copy_n(mark.text, mark.size, start);
+    p = std::copy_n(mark.text, mark.size, p);
     *p++ = ' ';
-    std::copy_n(stop.text, stop.size, p);
+    p = std::copy_n(stop.text, stop.size, p);
   }
-  std::memcpy(tmp.data() + kRoom - 3, " D ", 3);
-  return kRoom - head;
+  std::memcpy(p, " D ", 3);
+  return p + 3;
 }
+
+// The text of one event: in the output's room at room[kHead, kHead + size)
+// while it fits there, else in `spill`.
+class EventText {
+ public:
+  explicit EventText(std::string& spill) : spill_(spill) {}
+
+  // Starts an empty text in a fresh room.
+  void open(Output& out) {
+    room_ = out.room(kEventRoom);
+    size_ = 0;
+    spilt_ = false;
+  }
+
+  // " " + line, added to the text.
+  void add(std::string_view line) {
+    if (!spilt_ && size_ + 1 + line.size() <= kRoomText) [[likely]] {
+      char* p = room_ + kHead + size_;
+      *p = ' ';
+      std::memcpy(p + 1, line.data(), line.size());
+      size_ += 1 + line.size();
+      return;
+    }
+    if (!spilt_) {
+      spill_.assign(room_ + kHead, size_);
+      spilt_ = true;
+    }
+    spill_.push_back(' ');
+    spill_.append(line);
+  }
+
+  // Writes "mark stop D " + text + "\n" and opens the next text.
+  void close(Output& out, const MarkText& mark, const MarkText& stop) {
+    if (spilt_) {
+      char* const end = put_head(room_, mark, stop);
+      out.commit(static_cast<size_t>(end - room_));
+      spill_.push_back('\n');
+      out.put(spill_);
+    } else {
+      const size_t head = mark.size + stop.size + 4;
+      if (head != kHead) std::memmove(room_ + head, room_ + kHead, size_);
+      put_head(room_, mark, stop);
+      room_[head + size_] = '\n';
+      out.commit(head + size_ + 1);
+    }
+    open(out);
+  }
+
+ private:
+  std::string& spill_;
+  char* room_ = nullptr;
+  size_t size_ = 0;
+  bool spilt_ = false;
+};
 
 }  // namespace
 
 int16_t translate_PAN(InStream& in, Output& out) {
-  using namespace std::literals;
   // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
-  std::string spare, tline, tmp(4 * kRoom, ' ');
-  size_t end = kRoom;  // the gathered text is tmp[kRoom, end)
+  std::string spare, tmp;
   LineRef lin;
   std::string_view line;  // lin, trimmed
 
@@ -145,34 +212,28 @@ int16_t translate_PAN(InStream& in, Output& out) {
   MarkText* mark = &clock_a;
   MarkText* stop = &clock_b;
   format_mark(*mark, read_mark(line));
+  // Nothing else is written while an event's text is gathered, so its room
+  // stays valid from one mark to the next.
+  EventText text(tmp);
+  text.open(out);
   char previous = kMark;
   while (qfgets(lin, spare, kLineLimit, in)) {
     line = tstrip(std::string_view(lin));
     if (line.empty()) continue;
     if (line[0] != kCommand) {
-      gather(tmp, end, line);
+      text.add(line);
       previous = kNone;
       continue;
     }
     if (is_mark_line(line) && previous != kContinue) {
       format_mark(*stop, read_mark(line));
-      tmp[end] = '\n';  // gather keeps room for it
-      if (const size_t start = put_head(tmp, *mark, *stop); start != std::string::npos) {
-        out.put(std::string_view(tmp.data() + start, end + 1 - start));
-      } else {
-        tline.assign(mark->text, mark->size);
-        tline.push_back(' ');
-        tline.append(stop->text, stop->size);
-        tline += " D "sv;
-        out.put(tline);
-        out.put(std::string_view(tmp.data() + kRoom, end + 1 - kRoom));
-      }
-      end = kRoom;
+      text.close(out, *mark, *stop);
       std::swap(mark, stop);
     }
     previous = command_of(line);
   }
-  // Text after the last mark has no stop time: dropped.
+  // Text after the last mark has no stop time: dropped, its room left unused.
+  out.commit(0);
   return 0;
 }
 

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "unit/reader_harness.h"
+#include "util/host.h"
+#include "util/sink.h"
 #include "util/text.h"
 
 namespace quorvex {
@@ -77,8 +83,8 @@ TEST(Panimator, EchoShowsEveryEvent) {
   EXPECT_EQ(r.console, r.file);
 }
 
-// Time fields of 32 bytes and less go out in one piece with the text, wider
-// ones apart from it: both ways give the same line, before and after each other.
+// Time fields wider than the usual ones move the text along behind them:
+// widths on either side of 32 bytes, before and after each other.
 TEST(Panimator, WideTimeFieldsAroundTheJoinLimit) {
   const std::string input =
       "/d 1 1234\nx\n/d 2 12345678\ny\n/d 3 1234\nz\n/d 4 123456789\nw\n/d 5 0\n/d 6 0\n";
@@ -112,6 +118,51 @@ TEST(Panimator, OverlongLineArrivesInPieces) {
   const std::string a(kLineLimit, 'a');
   const auto r = run_reader(translate_PAN, "/d 0 0\n" + a + "bbb\n/d 1 0\n");
   EXPECT_EQ(r.file, "0:00:00.00 0:00:01.00 D  " + a + " bbb\n");
+}
+
+// The text of an event is gathered in the output's room while it fits there
+// (some 8000 bytes, less the widest time fields), and goes on apart beyond that. Texts of one line or two
+// around that limit, behind usual and wide time fields, come out whole and
+// alike in memory and in a file, whose room lies in its block.
+TEST(Panimator, EventTextsAroundTheRoomLimit) {
+  std::string input = "/d 0 0\n", expected, start = "0:00:00.00";
+  int sec = 0;
+  for (size_t len = 7950; len <= 8200; len += 5) {
+    for (const char* hund : {"5", "1234567890", "987654321"}) {
+      ++sec;
+      const std::string a(len, static_cast<char>('a' + sec % 26)), b(sec % 3 == 0 ? 40 : 0, 'z');
+      input += a + "\n" + (b.empty() ? "" : b + "\n") + "/d " + std::to_string(sec) + " " + hund + "\n";
+      const std::string stop = "0:0" + std::to_string(sec / 60) + ":" + (sec % 60 < 10 ? "0" : "") +
+                               std::to_string(sec % 60) + "." + (hund[1] ? hund : std::string("0") + hund);
+      expected += start + " " + stop + " D  " + a + (b.empty() ? "" : " " + b) + "\n";
+      start = stop;
+    }
+  }
+  const auto r = run_reader(translate_PAN, input, true);
+  EXPECT_TRUE(r.file == expected);
+  EXPECT_TRUE(r.console == expected);
+
+  const std::string path = ::testing::TempDir() + "/pan_room_" + std::to_string(getpid()) + ".qz";
+  {
+    Sink file = Sink::create_file(path);
+    Sink console = Sink::memory();
+    ASSERT_TRUE(file.is_open());
+    Output out(file, console, false);
+    InStream in = InStream::from_memory(input);
+    EXPECT_EQ(translate_PAN(in, out), 0);
+    ASSERT_TRUE(file.close());
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::remove(path.c_str());
+  std::string want;
+  for (char c : expected) {
+    if (c == '\n' && host::kCrLfText) want += '\r';
+    want += c;
+  }
+  EXPECT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want);
 }
 
 }  // namespace
