@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,6 +60,43 @@ Commas find_commas(std::string_view s) {
   if (first == npos) return {npos, npos};
   m &= m - 1;
   return {first, m != 0 ? static_cast<size_t>(std::countr_zero(m)) : s.find(',', std::max(first + 1, kWindow))};
+}
+
+// The usual front of an event line: two ten-character times "H:MM:SS.FF",
+// each followed by its comma, and no comma before the second. Two blocks of
+// sixteen bytes cover those 22; their digits and commas are checked at once,
+// and the times are what strtotime makes of them.
+constexpr size_t kFirstComma = 10, kSecondComma = 21;
+constexpr size_t kUsualFront = kSecondComma + 1;
+constexpr size_t kSecondBlock = kUsualFront - kMaskBytes;  // where the second block starts
+
+constexpr uint32_t byte_bits(std::initializer_list<size_t> bytes, size_t from) {
+  uint32_t bits = 0;
+  for (const size_t k : bytes) bits |= uint32_t{1} << (k - from);
+  return bits;
+}
+constexpr uint32_t kFirstDigits = byte_bits({0, 2, 3, 5, 6, 8, 9, 11, 13, 14}, 0);
+constexpr uint32_t kSecondDigits = byte_bits({6, 8, 9, 11, 13, 14, 16, 17, 19, 20}, kSecondBlock);
+constexpr uint32_t kFirstCommas = byte_bits({kFirstComma}, 0);
+constexpr uint32_t kSecondCommas = byte_bits({kFirstComma, kSecondComma}, kSecondBlock);
+
+uint32_t digit_mask(const char* p) { return at_most_mask(p, '9') & ~at_most_mask(p, '0' - 1); }
+
+bool usual_front(std::string_view s, TimeValue& start, TimeValue& stop) {
+  if (s.size() < kUsualFront) return false;
+  const char* const p = s.data();
+  if (((digit_mask(p) ^ kFirstDigits) | (equal_mask(p, ',') ^ kFirstCommas) |
+       (digit_mask(p + kSecondBlock) ^ kSecondDigits) | (equal_mask(p + kSecondBlock, ',') ^ kSecondCommas)) != 0)
+    return false;
+  // Bytes 0-7, 8-15 and 14-21, and the values of their digit pairs.
+  const uint64_t a = detail::load8(p), b = detail::load8(p + 8), c = detail::load8(p + 14);
+  const uint64_t pa = detail::digit_pairs(a), pb = detail::digit_pairs(b), pc = detail::digit_pairs(c);
+  const auto at = [](uint64_t w, int k) { return static_cast<uint32_t>((w >> (8 * k)) & 0xFF); };
+  start.sec = (at(a, 0) & 0x0F) * 3600u + at(pa, 2) * 60u + at(pa, 5);
+  start.usec = at(pb, 0) * 10000u;
+  stop.sec = (at(b, 3) & 0x0F) * 3600u + at(pb, 5) * 60u + at(pc, 2);
+  stop.usec = at(pc, 5) * 10000u;
+  return true;
 }
 
 // Where a time that strtotime accepted, starting with its first digit at
@@ -151,22 +189,27 @@ int16_t translate_TTS(InStream& in, Output& out) {
       // The two time fields go out as typed, their commas turned into
       // blanks. A line that ends inside one is bad when short, and otherwise
       // kept whole without a text part.
-      bool refused = strtotime(s, start, kRes) != 0;
-      const Commas commas = refused ? Commas{std::string_view::npos, std::string_view::npos} : find_commas(s);
-      const size_t c1 = commas.first;
-      size_t c2 = std::string_view::npos;
-      if (!refused && c1 != std::string_view::npos) {
-        refused = strtotime(s.substr(c1 + 1), stop, kRes) != 0;
-        if (!refused) {
-          c2 = commas.second;
-          stop_field = {c1 + 1, (c2 == std::string_view::npos ? s.size() : c2) - (c1 + 1)};
+      size_t c1 = kFirstComma, c2 = kSecondComma;
+      if (usual_front(s, start, stop)) {
+        stop_field = {c1 + 1, c2 - (c1 + 1)};
+      } else {
+        bool refused = strtotime(s, start, kRes) != 0;
+        const Commas commas = refused ? Commas{std::string_view::npos, std::string_view::npos} : find_commas(s);
+        c1 = commas.first;
+        c2 = std::string_view::npos;
+        if (!refused && c1 != std::string_view::npos) {
+          refused = strtotime(s.substr(c1 + 1), stop, kRes) != 0;
+          if (!refused) {
+            c2 = commas.second;
+            stop_field = {c1 + 1, (c2 == std::string_view::npos ? s.size() : c2) - (c1 + 1)};
+          }
         }
-      }
-      if (!refused && c2 == std::string_view::npos && s.size() < kShortestBare) refused = true;
-      if (refused) {
-        if (bad < INT16_MAX) ++bad;
-        makecomment(s, out);
-        continue;
+        if (!refused && c2 == std::string_view::npos && s.size() < kShortestBare) refused = true;
+        if (refused) {
+          if (bad < INT16_MAX) ++bad;
+          makecomment(s, out);
+          continue;
+        }
       }
 
       if (c2 == std::string_view::npos) {

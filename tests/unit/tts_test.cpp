@@ -140,6 +140,30 @@ TEST(Tts, CorrectionOfOtherWidths) {
   });
 }
 
+// Lines starting with two ten-character times, each with its comma, are
+// read in one step; lines off that shape by one byte take the general way.
+// The times' values show where they cut a held stop.
+TEST(Tts, UsualFrontAndLinesNextToIt) {
+  check({
+      {"22 bytes", 0, "0:00:01.00,0:00:02.00,\n", "0:00:01.00 0:00:02.00 {}\n"},
+      {"any separators", 0, "0.00;01-00,0/00 02x00,A b\n", "0.00;01-00 0/00 02x00 {A} b\n"},
+      {"comma as a separator in the start", 0, "0,00,01.00,0:00:02.00,A b\n", "0 00 {01.00,0:00:02.00,A} b\n"},
+      {"comma as a separator in the stop", 0, "0:00:01.00,0,00:02.00,A b\n", "0:00:01.00 0 {00:02.00,A} b\n"},
+      {"a digit more in the start", 0, "0:00:01.001,0:00:02.00,A b\n", "0:00:01.001 0:00:02.00 {A} b\n"},
+      {"a digit more in the stop", 1, "0:00:01.00,0:00:02.001,A b\n", "0:00:01.00 0:00:02.001 {} A b\n"},
+      {"a letter for a digit", 0, "0:00:01.00,0:0a:02.00,A b\n", "# 0:00:01.00,0:0a:02.00,A b\n", 1},
+      {"no comma after the stop", 0, "0:00:01.00,0:00:02.00 A,b\n", "0:00:01.00 0:00:02.00 A {b}\n"},
+      {"comma right after the second", 0, "0:00:01.00,0:00:02.00,,x y\n", "0:00:01.00 0:00:02.00 {,x} y\n"},
+      {"hours", 0, "0:00:01.00,9:59:59.99,A\n9:59:59.98,9:59:59.99,B\n9:59:59.99,0:00:00.00,C\n",
+       "0:00:01.00 9:59:59.98 {A}\n9:59:59.98 9:59:59.99 {B}\n9:59:59.99 0:00:00.00 {C}\n"},
+      {"minutes and seconds past 59", 0,
+       "0:00:01.00,0:10:00.00,A\n0:09:59.99,0:99:00.00,B\n1:38:59.00,1:39:00.00,C\n1:39:00.00,1:39:01.00,D\n",
+       "0:00:01.00 0:09:59.99 {A}\n0:09:59.99 1:38:59.00 {B}\n1:38:59.00 1:39:00.00 {C}\n1:39:00.00 1:39:01.00 {D}\n"},
+      {"short stop, usual start", 0, "0:00:01.00,0:0:5.0,A\n0:00:04.99,0:00:06.00,B\n",
+       "0:00:01.00 0:00:04.99 {A}\n0:00:04.99 0:00:06.00 {B}\n"},
+  });
+}
+
 TEST(Tts, EchoShowsEveryLine) {
   const std::string input = "Title\n0:00:01.00,0:00:05.00,A one\n0:00:02\n\n0:00:03.00,0:00:06.00,B two\n";
   const auto r = run_reader(translate_TTS, input, true, 0);
