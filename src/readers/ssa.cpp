@@ -163,14 +163,23 @@ bool split_usual_event(std::string_view line, size_t colon, Fields& f) {
   if (first == 0) return false;
   const size_t base = colon + 2 + static_cast<size_t>(std::countr_zero(first));  // field 2
   if (n - base < kMaskBytes) return false;
-  // The block of bytes from `off`, read at `from`: the last 16 bytes of the
-  // line for a block that would pass its end, the bytes before `off` shifted out.
+  // A line with 64 bytes from field 2 on (most) is mapped block by block; in
+  // a shorter one the block of bytes from `off` is read at `from`: the last
+  // 16 bytes of the line for a block that would pass its end, the bytes
+  // before `off` shifted out.
   uint64_t commas = 0, low = 0;
-  for (size_t off = 0; off < 64; off += kMaskBytes) {
-    const size_t from = std::min(base + off, n - kMaskBytes);
-    const size_t drop = base + off - from;
-    commas |= (uint64_t{equal_mask(line.data() + from, ',')} >> drop) << off;
-    low |= (uint64_t{at_most_mask(line.data() + from, ' ')} >> drop) << off;
+  if (n - base >= 64) {
+    for (size_t off = 0; off < 64; off += kMaskBytes) {
+      commas |= uint64_t{equal_mask(line.data() + base + off, ',')} << off;
+      low |= uint64_t{at_most_mask(line.data() + base + off, ' ')} << off;
+    }
+  } else {
+    for (size_t off = 0; off < 64; off += kMaskBytes) {
+      const size_t from = std::min(base + off, n - kMaskBytes);
+      const size_t drop = base + off - from;
+      commas |= (uint64_t{equal_mask(line.data() + from, ',')} >> drop) << off;
+      low |= (uint64_t{at_most_mask(line.data() + from, ' ')} >> drop) << off;
+    }
   }
   std::array<size_t, 7> at;  // the commas after fields 2 to 8
   for (size_t& a : at) {
