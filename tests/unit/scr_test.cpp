@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "unit/reader_harness.h"
+#include "util/host.h"
+#include "util/sink.h"
 #include "util/text.h"
 
 namespace quorvex {
@@ -86,6 +92,73 @@ TEST(MacSubtitler, TextOfAnyLength) {
   }
   input += "/20\n";
   EXPECT_EQ(run_reader(translate_SCR, input).file, "0:00:01.00 0:00:02.00 D" + text + "\n");
+}
+
+// "H:MM:SS.T0" for a count of tenths.
+std::string tenths_clock(long t) {
+  const auto two = [](long v) {
+    std::string d = std::to_string(v);
+    if (d.size() < 2) d.insert(d.begin(), '0');
+    return d;
+  };
+  return std::to_string(t / 36000) + ":" + two(t / 600 % 60) + ":" + two(t / 10 % 60) + "." +
+         std::to_string(t % 10) + "0";
+}
+
+// The text of a subtitle is gathered in the output's room while it fits
+// there (some 8000 bytes, less the widest times) and nothing else is
+// written; beyond that, or once a command's comment went out in between, it
+// goes on apart. Texts of one line or two around that limit, behind usual and
+// wide times, with comments before, inside and after them, come out whole
+// and alike in memory and in a file, whose room lies in its block.
+TEST(MacSubtitler, TextsAroundTheRoomLimit) {
+  std::string input = "/0\n", expected, events;
+  long start = 0;
+  int k = 0;
+  for (size_t len = 7950; len <= 8200; len += 5) {
+    for (const long step : {15L, 400000L, 40L}) {
+      ++k;
+      const long stop = start + step;
+      const std::string a(len, static_cast<char>('a' + k % 26)), b(k % 3 == 0 ? 40 : 0, 'z');
+      const std::string before = k % 4 == 0 ? "]before " + std::to_string(k) : "";
+      const std::string inside = k % 5 == 0 ? "]inside " + std::to_string(k) : "";
+      input += (before.empty() ? "" : before + "\n") + a + "\n" + (inside.empty() ? "" : inside + "\n") +
+               (b.empty() ? "" : b + "\n") + "/" + std::to_string(stop) + "\n";
+      for (const std::string& c : {before, inside})
+        if (!c.empty()) expected += "\n# MacSubtitler command: " + c + "\n\n";
+      const std::string event = tenths_clock(start) + " " + tenths_clock(stop) + " D " + a + (b.empty() ? "" : " " + b) + "\n";
+      expected += event;
+      events += event;
+      start = stop;
+    }
+  }
+  input += "]after\nlost\n";
+  expected += "\n# MacSubtitler command: ]after\n\n";
+  const auto r = run_reader(translate_SCR, input, true);
+  EXPECT_TRUE(r.file == expected);
+  EXPECT_TRUE(r.console == events);
+
+  const std::string path = ::testing::TempDir() + "/scr_room_" + std::to_string(getpid()) + ".qz";
+  {
+    Sink file = Sink::create_file(path);
+    Sink console = Sink::memory();
+    ASSERT_TRUE(file.is_open());
+    Output out(file, console, false);
+    InStream in = InStream::from_memory(input);
+    EXPECT_EQ(translate_SCR(in, out), 0);
+    ASSERT_TRUE(file.close());
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::remove(path.c_str());
+  std::string want;
+  for (char c : expected) {
+    if (c == '\n' && host::kCrLfText) want += '\r';
+    want += c;
+  }
+  EXPECT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want);
 }
 
 }  // namespace
