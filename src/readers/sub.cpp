@@ -6,6 +6,7 @@
 // sync code and a set code turn the line into a note, a "p" code and a text
 // of nothing but codes turn it into a comment line. Stop lines write nothing.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "driver/writer.h"
 #include "util/host.h"
 #include "util/instream.h"
+#include "util/lines.h"
 #include "util/text.h"
 #include "util/timevalue.h"
 
@@ -43,6 +45,7 @@ struct LineShape {
   int32_t number = 0;  // 0: none
   TimeValue begin;     // start lines
   size_t text = 0;     // start lines: where the text begins
+  size_t number_end = 0;  // the usual shape only: where the number ends
 };
 
 LineShape read_shape(std::string_view line) {
@@ -66,6 +69,75 @@ LineShape read_shape(std::string_view line) {
   s.begin.sec = static_cast<uint32_t>(saturate32(seconds.value));
   s.begin.usec = hundredths_to_usec(saturate32(scan_number(line, q + 1).value));
   return s;
+}
+
+// Most lines have the usual shape, "12 10.50 text" or "12 13.00": one blank
+// after the number, digits on both sides of the ".", and one blank before a
+// text; numbers of at most nine digits. read_shape reads such a line as this
+// does, and so do the scans of the look-ahead (lead_number and stop_offer:
+// the time is the stop time the line offers, for a stop line too). Any other
+// line returns false.
+struct Digits {
+  uint32_t value;
+  size_t end;  // `pos` when there are none, or more than nine
+};
+inline Digits digits_at(std::string_view line, size_t pos) {
+  const size_t n = line.size();
+  if (n - pos >= 8) {  // up to seven digits in one word
+    const uint64_t w = detail::load8(line.data() + pos);
+    if (const uint64_t stops = detail::nondigits(w); stops != 0) {
+      const int k = std::countr_zero(stops) / 8;
+      if (k == 0) return {0, pos};
+      return {detail::digits8((w & (0x0F * detail::kOnes)) << (64 - 8 * k)), pos + static_cast<size_t>(k)};
+    }
+  }
+  const size_t stop = std::min(n, pos + 10);
+  uint32_t v = 0;
+  size_t i = pos;
+  for (; i < stop && is_digit(line[i]); ++i) v = v * 10 + static_cast<uint32_t>(line[i] - '0');
+  return i - pos > 9 ? Digits{0, pos} : Digits{v, i};
+}
+
+// The time of the usual shape at `pos`: seconds, ".", hundredths (mostly two
+// digits). Returns the end, or `pos` when the text there has another shape.
+inline size_t usual_time(std::string_view line, size_t pos, TimeValue& time) {
+  const size_t n = line.size();
+  const Digits seconds = digits_at(line, pos);
+  const size_t b = seconds.end;
+  if (b == pos || b + 1 >= n || line[b] != '.') return pos;
+  uint32_t hundredths = 0;
+  size_t c = b + 1;
+  if (c + 2 <= n && is_digit(line[c]) && is_digit(line[c + 1]) && (c + 2 == n || !is_digit(line[c + 2]))) {
+    hundredths = static_cast<uint32_t>(line[c] - '0') * 10 + static_cast<uint32_t>(line[c + 1] - '0');
+    c += 2;
+  } else {
+    const Digits h = digits_at(line, c);
+    if (h.end == c) return pos;
+    hundredths = h.value;
+    c = h.end;
+  }
+  time.sec = seconds.value;
+  time.usec = hundredths_to_usec(static_cast<int32_t>(hundredths));
+  return c;
+}
+
+inline bool usual_shape(std::string_view line, LineShape& s) {
+  const size_t n = line.size();
+  const Digits number = digits_at(line, 0);
+  const size_t a = number.end;
+  if (a == 0 || a + 1 >= n || line[a] != ' ') return false;
+  const size_t c = usual_time(line, a + 1, s.begin);
+  if (c == a + 1) return false;
+  s.number = static_cast<int32_t>(number.value);
+  s.number_end = a;
+  if (c == n) {
+    s.kind = LineKind::kStop;
+  } else {
+    if (line[c] != ' ' || is_space(line[c + 1])) return false;  // a trimmed line goes on past a blank
+    s.kind = LineKind::kStart;
+    s.text = c + 1;
+  }
+  return s.number != 0;
 }
 
 // --- The look-ahead -------------------------------------------------------
@@ -189,6 +261,64 @@ int32_t lead_number(std::string_view line, size_t& end) {
   const NumberScan number = scan_number(line);
   end = number.end;
   return number.digits ? saturate32(number.value) : 0;
+}
+
+// Where a stop line follows its start line within a few lines, the stop time
+// is read from the input's buffer at once, and the start line converts on
+// its own. `rest` holds the bytes after the start line; only lines that lie
+// whole in it are read, as qfgets_view would hand them over. `pass` is the
+// length of the next line when it is the stop line asked for, which then
+// need not be read again.
+struct Ahead {
+  bool found = false;
+  TimeValue stop;
+  size_t pass = 0;
+};
+constexpr int kAheadLines = 8;
+
+Ahead look_ahead(std::string_view rest, std::string_view start, const LineShape& shape) {
+  Ahead r;
+  const int32_t number = shape.number;
+  // Most often: the stop line comes next, its number typed as the start
+  // line's, in the usual shape, and its line end is not the buffer's last
+  // byte (which qfgets_view would not take as a whole line).
+  if (const size_t a = shape.number_end; a != 0 && rest.size() > a + 1 && rest.compare(0, a + 1, start.substr(0, a + 1)) == 0) {
+    const size_t c = usual_time(rest, a + 1, r.stop);
+    if (c != a + 1 && c + 1 < rest.size() && (rest[c] == '\n' || rest[c] == '\r')) {
+      r.found = true;
+      r.pass = c + 1 + (rest[c] == '\r' && rest[c + 1] == '\n' ? 1 : 0);
+      return r;
+    }
+    r.stop = TimeValue{};
+  }
+  for (int k = 0; k < kAheadLines; ++k) {
+    const size_t n = std::min(rest.size(), static_cast<size_t>(kLineLimit));
+    const size_t i = detail::find_stop(rest.data(), n);
+    if (i == n || rest[i] == '\0' || i + 1 >= rest.size()) break;  // not whole here
+    const size_t len = i + 1 + (rest[i] == '\r' && rest[i + 1] == '\n' ? 1 : 0);
+    const std::string_view line = tstrip(rest.substr(0, i));
+    LineShape s;
+    bool stop_line = false;
+    if (usual_shape(line, s)) {
+      if (s.number == number) {
+        r.stop = s.begin;
+        stop_line = s.kind == LineKind::kStop;
+        r.found = true;
+      }
+    } else {
+      size_t end = 0;
+      if (lead_number(line, end) == number) {
+        r.stop = stop_offer(line, end, stop_line);
+        r.found = true;
+      }
+    }
+    if (r.found) {
+      if (k == 0 && stop_line) r.pass = len;
+      return r;
+    }
+    rest.remove_prefix(len);
+  }
+  return r;
 }
 
 // In order: scripts number their subtitles upwards, and a stop line follows
@@ -467,17 +597,72 @@ void shift_note(std::string& tline, const TimeValue& begin, std::string_view lin
   tline.append(kShiftClose);
 }
 
-}  // namespace
+// --- The line conversion -------------------------------------------------
 
-int16_t translate_SUB(InStream& in, Output& out) {
+// What a start line becomes: an event line with `text`, a comment line of
+// `text`, or a note (`text` is the whole note).
+struct Converted {
+  enum Kind : uint8_t { kEvent, kComment, kNote } kind;
+  std::string_view text;
+};
+
+// Room the code conversion keeps from line to line.
+struct CodeRoom {
+  std::string lin, tline;
+  std::vector<uint8_t> tails;  // convert_codes' room
+};
+
+Converted convert_start(std::string_view line, const LineShape& s, CodeRoom& room) {
+  const size_t bs = line.find('\\', s.text);
+  if (bs == std::string_view::npos) return {Converted::kEvent, line.substr(s.text)};
+  // Codes converted later never bring a "sync" or "set" that this first
+  // look would not find.
+  const std::string_view after = line.substr(bs + 1);
+  if (strpos("sync", after, true) >= 0) return {Converted::kNote, kSyncNote};
+  if (strpos("set", after, true) >= 0) {
+    shift_note(room.tline, s.begin, line, bs);
+    return {Converted::kNote, room.tline};
+  }
+  room.lin.assign(line);
+  const bool comment = convert_codes(room.lin, s.text, bs, room.tails);
+  const std::string_view lin = room.lin;
+  return comment ? Converted{Converted::kComment, lin} : Converted{Converted::kEvent, lin.substr(s.text)};
+}
+
+// An event line, built in the output's room.
+char* put_time(char* p, const TimeValue& time) {
+  if (time.sec < 36000 && time.usec < 1000000) {  // below ten hours
+    const uint32_t s = time.sec;
+    return detail::put_short_clock(p, s / 3600, s / 60 % 60, s % 60, (time.usec * 100 + 50) / 1000000);
+  }
+  TimeText t;
+  const std::string_view text = timetostr(time, t, 100);
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+void write_event(Output& out, const TimeValue& begin, const TimeValue& stop, std::string_view text) {
+  char* const t = out.room(2 * sizeof(TimeText::data) + 5 + text.size());
+  char* p = put_time(t, begin);
+  *p++ = ' ';
+  p = put_time(p, stop);
+  std::memcpy(p, " D ", 3);
+  p += 3;
+  std::memcpy(p, text.data(), text.size());
+  p += text.size();
+  *p++ = '\n';
+  out.commit(static_cast<size_t>(p - t));
+}
+
+// The conversion with the index: from `start` to the end of the input.
+int16_t convert_indexed(InStream& in, Output& out, int64_t start) {
   // The look-ahead and the conversion read the input again from here: one
   // that cannot go back fails, rather than passing for an empty script.
   StopIndex index;
-  if (!build_index(in, in.tell(), index)) return 1;
+  if (!in.seek(start) || !build_index(in, start, index)) return 1;
 
-  std::string lin, tmp, tline;
-  std::vector<uint8_t> tails;  // convert_codes' room
-  TimeText t1, t2;
+  CodeRoom room;
+  std::string tmp;
   size_t numbered = 0;  // lines so far with a number: the next slot
   size_t line_no = 0;
   for (std::string_view raw; qfgets_view(raw, tmp, kLineLimit, in); ++line_no) {
@@ -485,58 +670,234 @@ int16_t translate_SUB(InStream& in, Output& out) {
       ++numbered;
       continue;  // writes nothing
     }
-    // Copied into lin only when the codes edit it.
-    std::string_view line = tstrip(raw);
+    const std::string_view line = tstrip(raw);
     const LineShape s = read_shape(line);
     if (s.number != 0) ++numbered;
     if (s.kind != LineKind::kStart) {
       if (s.kind == LineKind::kComment) makecomment(line, out);
       continue;  // a stop line writes nothing
     }
+    const Converted c = convert_start(line, s, room);
+    if (c.kind == Converted::kEvent) write_event(out, s.begin, getstop(index, numbered - 1), c.text);
+    else if (c.kind == Converted::kComment) makecomment(c.text, out);
+    else out.put(c.text);
+  }
+  return 0;
+}
 
-    const size_t bs = line.find('\\', s.text);
-    if (bs != std::string_view::npos) {
-      // Codes converted later never bring a "sync" or "set" that this
-      // first look would not find.
-      const std::string_view after = line.substr(bs + 1);
-      if (strpos("sync", after, true) >= 0) {
-        out.put(kSyncNote);
-        continue;
-      }
-      if (strpos("set", after, true) >= 0) {
-        shift_note(tline, s.begin, line, bs);
-        out.put(tline);
-        continue;
-      }
-      lin.assign(line);
-      const bool comment = convert_codes(lin, s.text, bs, tails);
-      line = lin;
-      if (comment) {
-        makecomment(line, out);
-        continue;
+// --- One reading -----------------------------------------------------------
+//
+// A stop line mostly follows its start line within a few lines. Then the
+// conversion needs no index and no second reading: an event line waits, and
+// with it whatever follows it in the output, until the line that gives its
+// stop time is read. Only when too much waits (a stop line far behind, or
+// none) does the conversion go back to the first line whose output waits and
+// go on from there with the index.
+
+// Output held back behind event lines that wait for their stop times. Places
+// in the output are counted from the first byte this holds since it was last
+// empty; `gaps_` are the places where the waiting stop times go, in order.
+class HeldOutput {
+ public:
+  // Past these, going back costs less than waiting on.
+  static constexpr size_t kMostWaiting = 64;
+  static constexpr size_t kMostBytes = size_t{1} << 20;
+
+  explicit HeldOutput(Output& out) : out_(out) {}
+
+  bool holding() const { return head_ != gap_end(); }
+  bool too_much() const { return waits_.size() > kMostWaiting || bytes_.size() - (done_ - byte_base_) > kMostBytes; }
+
+  void put(std::string_view s) {
+    if (holding()) bytes_.append(s);
+    else out_.put(s);
+  }
+  void comment(std::string_view text) {
+    put("# ");
+    put(text);
+    put("\n");
+  }
+  // Nothing is written before release(): for an input that may turn out to
+  // be unreadable a second time.
+  void hold_all(int64_t from) { gaps_.push_back({place(), place(), {}, from, false, true}); }
+  void release() {
+    if (holding()) done(head_);
+  }
+
+  // An event line waiting for the stop time of the next line numbered `number`.
+  void event(int32_t number, int64_t from, const TimeValue& begin, std::string_view text) {
+    TimeText t;
+    const size_t line = place();
+    bytes_.append(timetostr(begin, t, 100));
+    bytes_.push_back(' ');
+    waits_.push_back({number, gap_end()});
+    gaps_.push_back({line, place(), {}, from, false, false});
+    bytes_.append(" D ");
+    bytes_.append(text);
+    bytes_.push_back('\n');
+  }
+  // An event line whose stop time is known.
+  void event(const TimeValue& begin, const TimeValue& stop, std::string_view text) {
+    if (!holding()) {
+      write_event(out_, begin, stop, text);
+      return;
+    }
+    TimeText t;
+    bytes_.append(timetostr(begin, t, 100));
+    bytes_.push_back(' ');
+    bytes_.append(timetostr(stop, t, 100));
+    bytes_.append(" D ");
+    bytes_.append(text);
+    bytes_.push_back('\n');
+  }
+  // The wait for `number`, or -1.
+  ptrdiff_t find(int32_t number) const {
+    for (size_t i = 0; i < waits_.size(); ++i)
+      if (waits_[i].number == number) return static_cast<ptrdiff_t>(i);
+    return -1;
+  }
+  void stop_time(ptrdiff_t wait, const TimeValue& stop) {
+    const size_t g = waits_[static_cast<size_t>(wait)].gap;
+    waits_[static_cast<size_t>(wait)] = waits_.back();
+    waits_.pop_back();
+    gap(g).stop = stop;
+    done(g);
+  }
+  // At the end of input the waiting event lines have no stop time.
+  void finish() {
+    while (!waits_.empty()) stop_time(static_cast<ptrdiff_t>(waits_.size() - 1), TimeValue{});
+    release();
+  }
+  // Writes the output of the lines before the first line whose output
+  // waits, drops the rest and returns that line's input position.
+  int64_t give_up() {
+    const Gap& h = gap(head_);
+    write_to(h.line);
+    return h.from;
+  }
+
+ private:
+  struct Gap {
+    size_t line;     // place in the output of the event line
+    size_t at;       // place of its stop time
+    TimeValue stop;  // once known
+    int64_t from;    // input position of the line
+    bool known;
+    bool barrier;  // no stop time: holds the output back
+  };
+  struct Wait {
+    int32_t number;
+    size_t gap;
+  };
+
+  size_t place() const { return byte_base_ + bytes_.size(); }
+  size_t gap_end() const { return gap_base_ + gaps_.size(); }
+  Gap& gap(size_t g) { return gaps_[g - gap_base_]; }
+
+  // Marks gap `g` known and writes out what no longer waits.
+  void done(size_t g) {
+    gap(g).known = true;
+    if (g != head_) return;
+    TimeText t;
+    for (; head_ != gap_end() && gap(head_).known; ++head_) {
+      const Gap& h = gap(head_);
+      write_to(h.at);
+      if (!h.barrier) out_.put(timetostr(h.stop, t, 100));
+    }
+    if (head_ == gap_end()) {
+      write_to(place());
+      bytes_.clear();
+      gaps_.clear();
+      byte_base_ = done_ = 0;
+      gap_base_ = head_ = 0;
+      return;
+    }
+    // Event lines that keep waiting while later ones are written would keep
+    // the room of all they were written through: it is given back now and then.
+    if (done_ - byte_base_ > bytes_.size() / 2 && done_ - byte_base_ > (size_t{1} << 16)) {
+      bytes_.erase(0, done_ - byte_base_);
+      byte_base_ = done_;
+    }
+    if (head_ - gap_base_ > gaps_.size() / 2 && head_ - gap_base_ > 1024) {
+      gaps_.erase(gaps_.begin(), gaps_.begin() + static_cast<ptrdiff_t>(head_ - gap_base_));
+      gap_base_ = head_;
+    }
+  }
+  void write_to(size_t at) {
+    out_.put(std::string_view(bytes_).substr(done_ - byte_base_, at - done_));
+    done_ = at;
+  }
+
+  Output& out_;
+  std::string bytes_;
+  size_t byte_base_ = 0;  // place of bytes_[0]
+  size_t done_ = 0;       // place up to which the output is written
+  std::vector<Gap> gaps_;
+  size_t gap_base_ = 0;  // number of gaps_[0]
+  size_t head_ = 0;      // the first gap not written out
+  std::vector<Wait> waits_;
+};
+
+}  // namespace
+
+int16_t translate_SUB(InStream& in, Output& out) {
+  const int64_t start = in.tell();
+  // A file can be read again from any place, so its output is written as it
+  // is made. An input that can go back to nothing beyond what it holds (bytes
+  // in memory, or a pipe) holds its output until its end, where a pipe shows
+  // that it cannot be read again and fails.
+  const int64_t beyond = start + static_cast<int64_t>(in.available().size()) + 1;
+  const bool file = in.seek(beyond);
+  if (!in.seek(start)) return 1;
+
+  HeldOutput held(out);
+  if (!file) held.hold_all(start);
+  CodeRoom room;
+  std::string tmp;
+  for (std::string_view raw;;) {
+    const std::string_view avail = in.available();
+    const int64_t from = in.tell();
+    if (!qfgets_view(raw, tmp, kLineLimit, in)) break;
+    const std::string_view line = tstrip(raw);
+    LineShape s;
+    const bool usual = usual_shape(line, s);
+    if (held.holding()) {
+      size_t end = 0;
+      if (const int32_t n = usual ? s.number : lead_number(line, end); n != 0) {
+        if (const ptrdiff_t w = held.find(n); w >= 0) {
+          bool stop_line = s.kind == LineKind::kStop;
+          held.stop_time(w, usual ? s.begin : stop_offer(line, end, stop_line));
+          if (stop_line) continue;  // writes nothing
+        }
       }
     }
-
-    const TimeValue stop = getstop(index, numbered - 1);
-    // The event line is built in the output's room. Each time text is
-    // copied with its whole TimeText, a fixed size, and the room allows for
-    // that.
-    const std::string_view text = line.substr(s.text);
-    char* const t = out.room(2 * sizeof(TimeText::data) + 4 + text.size());
-    const size_t begin_size = timetostr(s.begin, t1, 100).size();
-    const size_t stop_size = timetostr(stop, t2, 100).size();
-    std::memcpy(t, t1.data, sizeof t1.data);
-    char* p = t + begin_size;
-    *p++ = ' ';
-    std::memcpy(p, t2.data, sizeof t2.data);
-    p += stop_size;
-    std::memcpy(p, " D ", 3);
-    p += 3;
-    std::memcpy(p, text.data(), text.size());
-    p += text.size();
-    *p++ = '\n';
-    out.commit(static_cast<size_t>(p - t));
+    if (!usual) s = read_shape(line);
+    if (s.kind != LineKind::kStart) {
+      if (s.kind == LineKind::kComment) held.comment(line);
+      if (held.holding() && held.too_much()) return convert_indexed(in, out, held.give_up());
+      continue;  // a stop line writes nothing
+    }
+    const Converted c = convert_start(line, s, room);
+    if (c.kind == Converted::kEvent) {
+      // The bytes after a line read in place are still in the buffer.
+      const Ahead ahead = raw.data() == avail.data()
+                              ? look_ahead(avail.substr(static_cast<size_t>(in.tell() - from)), line, s)
+                              : Ahead{};
+      if (ahead.found) {
+        held.event(s.begin, ahead.stop, c.text);
+        in.consume(ahead.pass);
+      } else {
+        held.event(s.number, from, s.begin, c.text);
+      }
+    } else if (c.kind == Converted::kComment) {
+      held.comment(c.text);
+    } else {
+      held.put(c.text);
+    }
+    if (held.holding() && held.too_much()) return convert_indexed(in, out, held.give_up());
   }
+  if (!file && !in.seek(start)) return 1;
+  held.finish();
   return 0;
 }
 

@@ -36,6 +36,18 @@ std::string far_back_prefix() {
   return s + "1000001 2.00\n";
 }
 
+// A file writes its output as it goes; bytes in memory hold it to the end.
+ReaderRun run_reader_on_file(const std::string& input) {
+  const auto path = std::filesystem::temp_directory_path() / ("quorvex_sub_" + std::to_string(getpid()) + ".sub");
+  std::ofstream(path, std::ios::binary) << input;
+  InStream in = InStream::open_file(path.string());
+  EXPECT_TRUE(in.is_open());
+  const ReaderRun r = run_reader_on(translate_SUB, in);
+  in.close();
+  std::filesystem::remove(path);
+  return r;
+}
+
 void expect_cases(const std::vector<SubCase>& cases) {
   const std::string prefix = far_back_prefix();
   const std::string prefix_out = run_reader(translate_SUB, prefix).file;
@@ -45,6 +57,7 @@ void expect_cases(const std::vector<SubCase>& cases) {
     EXPECT_EQ(r.console, "") << c.name;
     EXPECT_EQ(r.status, 0) << c.name;
     EXPECT_EQ(run_reader(translate_SUB, prefix + c.input).file, prefix_out + c.expected) << c.name << ", far back";
+    EXPECT_EQ(run_reader_on_file(c.input).file, c.expected) << c.name << ", from a file";
   }
 }
 
@@ -350,6 +363,74 @@ TEST(SubSonic, LinesAcrossTheInputBuffer) {
     EXPECT_TRUE(r.file == from_memory) << "pad " << pad;
   }
   std::filesystem::remove(path);
+}
+
+// A file is converted in one reading while its stop lines follow closely,
+// output waiting behind start lines whose stop lines are a few lines on; when
+// too much waits, the conversion goes back to the first waiting line and reads
+// on from there with the index. Every stretch gives what the look-ahead done
+// literally gives.
+TEST(SubSonic, OneReadingGoesOverToTheIndex) {
+  struct Line {
+    int number;
+    int sec, hund;
+    bool start;
+  };
+  std::vector<Line> lines;
+  std::mt19937 gen(11);
+  const auto time = [&] { return static_cast<int>(gen() % 30000); };
+  int n = 0;
+  const auto pairs = [&](int count, int behind_most) {
+    std::vector<std::pair<int, Line>> due;  // stop lines waiting for their place
+    for (int i = 0; i < count; ++i) {
+      ++n;
+      lines.push_back({n, time(), time() % 100, true});
+      if (gen() % 10 == 0) lines.push_back({0, 0, 0, false});  // a comment line
+      due.push_back({n + static_cast<int>(gen() % static_cast<unsigned>(behind_most + 1)), {n, time(), time() % 100, false}});
+      for (size_t j = 0; j < due.size();) {
+        if (due[j].first <= n) {
+          lines.push_back(due[j].second);
+          due.erase(due.begin() + static_cast<ptrdiff_t>(j));
+        } else {
+          ++j;
+        }
+      }
+    }
+    for (const auto& d : due) lines.push_back(d.second);
+  };
+  pairs(3000, 2);    // next to their start lines, or nearly
+  pairs(30000, 40);  // always some waiting, for a long stretch
+  for (int i = 0; i < 100; ++i) lines.push_back({++n, time(), 7, true});  // no stop lines
+  pairs(3000, 3);
+
+  std::string input, expected;
+  TimeText a, b;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& l = lines[i];
+    if (l.number == 0) {
+      input += "# note\n";
+      expected += "# # note\n";
+      continue;
+    }
+    input += std::to_string(l.number) + " " + std::to_string(l.sec) + "." + std::to_string(l.hund);
+    input += l.start ? " t" + std::to_string(i) + "\n" : "\n";
+    if (!l.start) continue;
+    TimeValue stop;
+    for (size_t j = i + 1; j < lines.size(); ++j) {
+      if (lines[j].number == l.number) {
+        stop = {static_cast<uint32_t>(lines[j].sec), static_cast<uint32_t>(lines[j].hund) * 10000};
+        break;
+      }
+    }
+    const TimeValue start{static_cast<uint32_t>(l.sec), static_cast<uint32_t>(l.hund) * 10000};
+    expected += std::string(timetostr(start, a, 100)) + " " + std::string(timetostr(stop, b, 100)) + " D t" +
+                std::to_string(i) + "\n";
+  }
+  const ReaderRun r = run_reader_on_file(input);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.file.size(), expected.size());
+  EXPECT_TRUE(r.file == expected);
+  EXPECT_TRUE(run_reader(translate_SUB, input).file == expected);
 }
 
 TEST(SubSonic, AnInputThatCannotGoBackFails) {
