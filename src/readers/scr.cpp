@@ -87,12 +87,16 @@ class SubtitleText {
   }
 
   // Writes `s` to the file alone, the text kept: out of the room, which
-  // the write takes over, when there is any.
+  // is given up first, when there is any.
   void put_apart(Output& out, std::string_view s) {
     if (size_ != 0) spill();
+    give_up_room(out);
     out.file_only(s);
     if (!spilt_) open(out);
   }
+
+  // At the end: the text, if any, has no stop time.
+  void drop(Output& out) { give_up_room(out); }
 
   // Writes "mark stop D" + text + "\n" and opens the next text.
   void close(Output& out, int64_t mark, int64_t stop) {
@@ -117,6 +121,12 @@ class SubtitleText {
   }
 
  private:
+  void give_up_room(Output& out) {
+    if (room_ == nullptr) return;
+    out.commit(0);
+    room_ = nullptr;
+  }
+
   void spill() {
     if (spilt_) return;
     spill_.assign(room_ + kHead, size_);
@@ -169,8 +179,8 @@ int16_t translate_SCR(InStream& in, Output& out) {
     if (!text.empty()) text.close(out, mark, n);
     mark = n;
   }
-  // A text after the last mark has no stop time: dropped, its room left unused.
-  out.commit(0);
+  // A text after the last mark has no stop time.
+  text.drop(out);
   return 0;
 }
 

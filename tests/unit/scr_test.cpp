@@ -66,6 +66,8 @@ TEST(MacSubtitler, BracketLines) {
        "\n# MacSubtitler command: ]font 3  \n\n"},
       {"the text gathered before it stays", "/10\nHello\n]pause\nthere\n/20\n",
        "\n# MacSubtitler command: ]pause\n\n0:00:01.00 0:00:02.00 D Hello there\n"},
+      {"two commands inside one subtitle", "/10\nHello\n]a\n]b\nthere\n/20\n",
+       "\n# MacSubtitler command: ]a\n\n\n# MacSubtitler command: ]b\n\n0:00:01.00 0:00:02.00 D Hello there\n"},
       {"a subtitle of commands only writes nothing", "/10\n]a\n/20\n", "\n# MacSubtitler command: ]a\n\n"},
       {"line ends are read as one line feed", "/10\n]a\r\n]b\r",
        "\n# MacSubtitler command: ]a\n\n\n# MacSubtitler command: ]b\n\n"},
