@@ -19,6 +19,7 @@
 #include "driver/writer.h"
 #include "util/bytemask.h"
 #include "util/instream.h"
+#include "util/lines.h"
 #include "util/text.h"
 #include "util/timevalue.h"
 
@@ -154,40 +155,36 @@ bool is_dialogue(std::string_view line) {
 // The usual timed line holds no white space or control byte in fields 2 to
 // 8 (times, style, name, margins), and they end within 64 bytes of the first
 // comma: one map of those bytes gives their seven commas without a loop, and
-// nothing needs compacting. False for any other line, which split_fields
-// takes as it is.
-bool split_usual_event(std::string_view line, size_t colon, Fields& f) {
-  const size_t n = line.size();
-  if (n - colon <= kMaskBytes) return false;
-  const uint32_t first = equal_mask(line.data() + colon + 1, ',');
-  if (first == 0) return false;
-  const size_t base = colon + 2 + static_cast<size_t>(std::countr_zero(first));  // field 2
-  if (n - base < kMaskBytes) return false;
-  // A line with 64 bytes from field 2 on (most) is mapped block by block; in
-  // a shorter one the block of bytes from `off` is read at `from`: the last
-  // 16 bytes of the line for a block that would pass its end, the bytes
-  // before `off` shifted out.
-  uint64_t commas = 0, low = 0;
-  if (n - base >= 64) {
-    for (size_t off = 0; off < 64; off += kMaskBytes) {
-      commas |= uint64_t{equal_mask(line.data() + base + off, ',')} << off;
-      low |= uint64_t{at_most_mask(line.data() + base + off, ' ')} << off;
-    }
-  } else {
-    for (size_t off = 0; off < 64; off += kMaskBytes) {
-      const size_t from = std::min(base + off, n - kMaskBytes);
-      const size_t drop = base + off - from;
-      commas |= (uint64_t{equal_mask(line.data() + from, ',')} >> drop) << off;
-      low |= (uint64_t{at_most_mask(line.data() + from, ' ')} >> drop) << off;
-    }
+// nothing needs compacting. Bit k of `commas` stands for byte k from field
+// 2 on being a comma, of `low` for it being at most ' '.
+struct FieldMap {
+  uint64_t commas, low;
+};
+
+FieldMap map_fields(const char* p) {
+  FieldMap m{0, 0};
+  for (size_t off = 0; off < 64; off += kMaskBytes) {
+    m.commas |= uint64_t{equal_mask(p + off, ',')} << off;
+    m.low |= uint64_t{at_most_mask(p + off, ' ')} << off;
   }
-  std::array<size_t, 7> at;  // the commas after fields 2 to 8
+  return m;
+}
+
+// The seven commas after fields 2 to 8, as offsets from field 2; false
+// unless all lie in the map with no low byte before the last.
+bool event_commas(FieldMap m, std::array<size_t, 7>& at) {
   for (size_t& a : at) {
-    a = static_cast<size_t>(std::countr_zero(commas));
-    commas &= commas - 1;
+    a = static_cast<size_t>(std::countr_zero(m.commas));
+    m.commas &= m.commas - 1;
   }
-  if (at[6] >= 64 || (low & ((uint64_t{1} << at[6]) - 1)) != 0) return false;
-  // Every bound lies within the line: no checked substr.
+  return at[6] < 64 && (m.low & ((uint64_t{1} << at[6]) - 1)) == 0;
+}
+
+// The fields of a line split at its colon, the first comma (before `base`,
+// where field 2 starts) and the seven commas after it. Every bound lies
+// within the line: no checked substr.
+void set_event_fields(std::string_view line, size_t colon, size_t base, const std::array<size_t, 7>& at,
+                      Fields& f) {
   const char* const p = line.data();
   f[0] = std::string_view(p, colon);
   f[1] = std::string_view(p + colon + 1, base - colon - 2);
@@ -196,7 +193,70 @@ bool split_usual_event(std::string_view line, size_t colon, Fields& f) {
     f[k + 2] = std::string_view(p + begin, base + at[k] - begin);
     begin = base + at[k] + 1;
   }
-  f[9] = std::string_view(p + begin, n - begin);
+  f[9] = std::string_view(p + begin, line.size() - begin);
+}
+
+// The usual timed line, split without split_fields; false for any other,
+// which split_fields takes as it is.
+bool split_usual_event(std::string_view line, size_t colon, Fields& f) {
+  const size_t n = line.size();
+  if (n - colon <= kMaskBytes) return false;
+  const uint32_t first = equal_mask(line.data() + colon + 1, ',');
+  if (first == 0) return false;
+  const size_t base = colon + 2 + static_cast<size_t>(std::countr_zero(first));  // field 2
+  if (n - base < kMaskBytes) return false;
+  // In a line without 64 bytes from field 2 on, the block of bytes from
+  // `off` is read at `from`: the last 16 bytes of the line for a block that
+  // would pass its end, the bytes before `off` shifted out.
+  FieldMap m{0, 0};
+  if (n - base >= 64) {
+    m = map_fields(line.data() + base);
+  } else {
+    for (size_t off = 0; off < 64; off += kMaskBytes) {
+      const size_t from = std::min(base + off, n - kMaskBytes);
+      const size_t drop = base + off - from;
+      m.commas |= (uint64_t{equal_mask(line.data() + from, ',')} >> drop) << off;
+      m.low |= (uint64_t{at_most_mask(line.data() + from, ' ')} >> drop) << off;
+    }
+  }
+  std::array<size_t, 7> at;
+  if (!event_commas(m, at)) return false;
+  set_event_fields(line, colon, base, at, f);
+  return true;
+}
+
+// Reads the next line in place, as qfgets does (util/lines.h), where it is
+// a usual Dialogue line and lies whole in the input buffer, and splits it.
+// Its fields are mapped from the buffer before its end is known: no line
+// end can come before its eighth comma, so the search for it starts there
+// and the bytes of the first fields are scanned once. False, with the
+// stream as it was, for any other line.
+bool read_usual_dialogue(InStream& in, LineRef& lin, Fields& f) {
+  const std::string_view avail = in.available();
+  const size_t n = std::min(avail.size(), static_cast<size_t>(kLineLimit));
+  char* const p = in.writable_data();
+  constexpr size_t colon = 8;
+  if (n < colon + 1 + kMaskBytes || !is_dialogue(std::string_view(p, n))) return false;
+  // Field 1 ends within 16 bytes, with no byte that might end the line.
+  const uint32_t first = equal_mask(p + colon + 1, ',');
+  if (first == 0) return false;
+  const int k = std::countr_zero(first);
+  if ((at_most_mask(p + colon + 1, '\r') & ((uint32_t{1} << k) - 1)) != 0) return false;
+  const size_t base = colon + 2 + static_cast<size_t>(k);
+  if (n - base < 64) return false;
+  std::array<size_t, 7> at;
+  if (!event_commas(map_fields(p + base), at)) return false;
+  const size_t text = base + at[6] + 1;
+  const size_t end = text + detail::find_stop(p + text, n - text);
+  if (end >= n || p[end] == '\0' || end + 1 >= avail.size()) return false;
+  in.consume(detail::consumed(avail, end + 1));
+  p[end] = '\n';
+  // Trimmed as tstrip would trim it: the line starts with its keyword, and
+  // the comma before the text stops the trim.
+  size_t size = end;
+  while (is_space(p[size - 1])) --size;
+  lin = LineRef(p, size);
+  set_event_fields(lin, colon, base, at, f);
   return true;
 }
 
@@ -402,7 +462,13 @@ int16_t translate_SSA(InStream& in, Output& out) {
   LineRef lin;
   Fields f;
 
-  while (qfgets(lin, spare, kLineLimit, in)) {
+  while (true) {
+    if (read_usual_dialogue(in, lin, f)) {
+      decode_ssaline(std::span<const std::string_view, 8>(f.data() + 2, 8), lin.data() + lin.size(), event_label[0],
+                     out);
+      continue;
+    }
+    if (!qfgets(lin, spare, kLineLimit, in)) break;
     lin = lin.part(tstrip(lin.view()));
     if (lin.empty()) {
       out.file_only("\n");

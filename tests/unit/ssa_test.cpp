@@ -227,30 +227,49 @@ TEST(SubStationAlpha, FieldsSplitAtEveryOffset) {
 }
 
 // The usual event line is split from one map of the 64 bytes after its
-// first comma, and its times are copied as typed: lines whose fields end just
-// inside or just past that map, or near the line's end, and times just
+// first comma, and its times are copied as typed; a Dialogue line that lies
+// whole in the input buffer is read and split at once, its end searched for
+// from its eighth comma on. Lines whose fields end just inside or just past
+// that map, or near the line's end, with each line end, and times just
 // outside the usual shape, must come out as any other line does.
 TEST(SubStationAlpha, UsualEventsAtTheirEdges) {
+  // The line three times, ended by LF, CR LF and CR, and a last line after them.
+  const auto thrice = [](const std::string& line) { return line + "\n" + line + "\r\n" + line + "\r" + "!\n"; };
+  const auto three = [](const std::string& out) { return std::string(kHead) + out + out + out + "# !\n"; };
   for (size_t lead = 0; lead < 19; ++lead) {
     for (size_t len = 1; len < 44; ++len) {
       const std::string style(len, 'S');
-      for (const std::string text : {"", "x", "Hello there and a text of some length"}) {
+      for (const std::string text : {"", "x", "Hello there and a text of some length", "ends in blanks \t "}) {
         const std::string where = "lead " + std::to_string(lead) + ", style " + std::to_string(len) + ", text " + text;
         const std::string head = "Dialogue:" + std::string(lead, 'M') + ",0:00:01.00,0:00:02.00," + style;
-        EXPECT_EQ(run_reader(translate_SSA, head + ",B,0000,0032,0000,," + text + "\n").file,
-                  std::string(kHead) + "0:00:01.00 0:00:02.00 [" + style + "]HR95 {B} " + text + "\n")
+        const std::string kept = text.substr(0, text.find_last_not_of(" \t") + 1);
+        EXPECT_EQ(run_reader(translate_SSA, thrice(head + ",B,0000,0032,0000,," + text)).file,
+                  three("0:00:01.00 0:00:02.00 [" + style + "]HR95 {B} " + kept + "\n"))
             << where;
         // A blank in the last split field, and one comma short.
-        EXPECT_EQ(run_reader(translate_SSA, head + ",B,0,0,1 6,," + text + "\n").file,
-                  std::string(kHead) + "0:00:01.00 0:00:02.00 [" + style + "]VB16 {B} " + text + "\n")
+        EXPECT_EQ(run_reader(translate_SSA, thrice(head + ",B,0,0,1 6,," + text)).file,
+                  three("0:00:01.00 0:00:02.00 [" + style + "]VB16 {B} " + kept + "\n"))
             << where;
         const std::string short_line = head + ",B,0,0,0" + text;
-        EXPECT_EQ(run_reader(translate_SSA, short_line + "\n").file, std::string(kHead) + "# " + short_line + "\n")
+        EXPECT_EQ(run_reader(translate_SSA, thrice(short_line)).file,
+                  three("# " + short_line.substr(0, short_line.find_last_not_of(" \t") + 1) + "\n"))
             << where;
       }
     }
   }
   expect_cases({
+      {"line ends and control bytes in the first fields",
+       "Dialogue: M\r,0:00:01.00,0:00:02.00,S,B,0,0,0,,x\nnext\n"
+       "Dialogue:\tM,0:00:01.00,0:00:02.00,S,B,0,0,0,,x\r\n"
+       "Dialogue: M,0:00:01.00,0:00:02.00,S,B,0\n,0,0,,x\n"
+       "Dialogue: M,0:00:01.00,0:00:02.00,S,B,0,0,0,\r\n"
+       "Dialogue: M,0:00:01.00,0:00:02.00,S,B,0,0,0,,\t \nnext\n",
+       "# Dialogue: M\n# ,0:00:01.00,0:00:02.00,S,B,0,0,0,,x\n# next\n"
+       "0:00:01.00 0:00:02.00 [S] {B} x\n"
+       "# Dialogue: M,0:00:01.00,0:00:02.00,S,B,0\n# ,0,0,,x\n"
+       "0:00:01.00 0:00:02.00 [S] {B} \n0:00:01.00 0:00:02.00 [S] {B} \n# next\n"},
+      {"NUL in the text", std::string_view("Dialogue: M,0:00:01.00,0:00:02.00,S,B,0,0,0,,a\0b\nnext\n", 54),
+       "0:00:01.00 0:00:02.00 [S] {B} a\n# next\n"},
       {"keyword in any case", "dIALOGUE: M,0:00:01.00,0:00:02.00,*default,B,0,0,0,,x\n", "0:00:01.00 0:00:02.00 D0 {B} x\n"},
       {"blank before the colon", "Dialogue : M,0:00:01.00,0:00:02.00,S,B,0,0,0,,x\n",
        "# Dialogue : M,0:00:01.00,0:00:02.00,S,B,0,0,0,,x\n"},
