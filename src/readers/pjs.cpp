@@ -10,6 +10,7 @@
 
 #include "driver/formats.h"
 #include "driver/writer.h"
+#include "util/bytemask.h"
 #include "util/instream.h"
 #include "util/text.h"
 #include "util/timevalue.h"
@@ -76,15 +77,16 @@ uint32_t leading_digits(uint64_t w, int n) { return detail::digits8((w & (0x0F *
 
 bool usual_prefix(std::string_view line, Prefix& prefix) {
   if (line.size() < kPrefixBytes) return false;
-  const uint64_t a = detail::load8(line.data());
-  const int k1 = std::countr_zero(detail::nondigits(a)) / 8;  // the start's digits (8: no stop in the word)
-  if (k1 < 2 || k1 > 7 || line[k1] != ',') return false;
-  const char* const second = line.data() + k1 + 1;
-  const uint64_t b = detail::load8(second);
-  const int k2 = std::countr_zero(detail::nondigits(b)) / 8;
+  const char* const p = line.data();
+  // Bit k set where byte k is not a digit (and in the bits past the block).
+  const uint32_t stops = ~(at_most_mask(p, '9') & ~at_most_mask(p, '0' - 1));
+  const int k1 = std::countr_zero(stops);  // the start's digits
+  if (k1 < 2 || k1 > 7 || p[k1] != ',') return false;
+  const char* const second = p + k1 + 1;
+  const int k2 = std::countr_zero(stops >> (k1 + 1));  // the stop's digits
   if (k2 < 2 || k2 > 6 || second[k2] != ',' || second[k2 + 1] != '"') return false;
-  prefix = {leading_digits(a, k1 - 1), leading_digits(b, k2 - 1), line[k1 - 1], second[k2 - 1],
-            static_cast<size_t>(k1 + 1 + k2 + 1)};
+  prefix = {leading_digits(detail::load8(p), k1 - 1), leading_digits(detail::load8(second), k2 - 1), p[k1 - 1],
+            second[k2 - 1], static_cast<size_t>(k1 + 1 + k2 + 1)};
   return true;
 }
 
@@ -104,14 +106,24 @@ int16_t translate_PJS(InStream& in, Output& out) {
       continue;
     }
 
-    Prefix prefix{};
-    const bool usual = usual_prefix(line, prefix);
-    int64_t start = 0, stop = 0;  // tenths, off the usual path
-    size_t open = prefix.open;
-    if (!usual) {
+    // The event line is written straight into the output. Room: two clocks,
+    // a blank, " D ", the text (at most the line) and the line end.
+    const size_t room = 2 * kClockText + 5 + line.size();
+    char* t;
+    char* p;
+    size_t open;
+    Prefix prefix;
+    if (usual_prefix(line, prefix)) {
+      t = out.room(room);
+      p = clocks.put(t, prefix.start, prefix.start_tenth);
+      *p++ = ' ';
+      p = clocks.put(p, prefix.stop, prefix.stop_tenth);
+      open = prefix.open;
+    } else {
       // "start,stop": a stop value that does not scan takes the start value.
       const NumberScan first = scan_number(line, 0);
-      start = stop = saturate32(first.value);
+      const int64_t start = saturate32(first.value);
+      int64_t stop = start;
       size_t scanned = first.end;  // the bytes before it (a digit at least) hold no quote
       if (first.end < line.size() && line[first.end] == ',') {
         const NumberScan s = scan_number(line, first.end + 1);
@@ -130,28 +142,20 @@ int16_t translate_PJS(InStream& in, Output& out) {
         makecomment(line, out);
         continue;
       }
-    }
-    const size_t close = line.rfind('"');
-    const size_t at = static_cast<size_t>(line.data() - lin.data());
-    const size_t begin = at + open + 1;
-    const size_t end = at + (close == open ? line.size() : close);
-    // Blanks before the closing quote would vanish in the output: mark them.
-    for (size_t k = end; k > begin && is_space(lin[k - 1]); --k) lin[k - 1] = '~';
-    const std::string_view text = std::string_view(lin).substr(begin, end - begin);
-
-    // The event line is written straight into the output. Room: two clocks,
-    // a blank, " D ", the text and the line end.
-    char* const t = out.room(2 * kClockText + 5 + text.size());
-    char* p;
-    if (usual) {
-      p = clocks.put(t, prefix.start, prefix.start_tenth);
-      *p++ = ' ';
-      p = clocks.put(p, prefix.stop, prefix.stop_tenth);
-    } else {
+      t = out.room(room);
       p = clocks.put_tenths(t, start);
       *p++ = ' ';
       p = clocks.put_tenths(p, stop);
     }
+    // The closing quote is mostly the line's last byte.
+    const size_t close = line.back() == '"' ? line.size() - 1 : line.rfind('"');
+    char* const from = lin.data() + (line.data() - lin.data());  // `line`, writable
+    char* const begin = from + open + 1;
+    char* const end = from + (close == open ? line.size() : close);
+    // Blanks before the closing quote would vanish in the output: mark them.
+    for (char* k = end; k > begin && is_space(k[-1]); --k) k[-1] = '~';
+    const std::string_view text(begin, static_cast<size_t>(end - begin));
+
     *p++ = ' ';
     if (!text.empty() && (is_alpha(text[0]) || text[0] == '[')) {
       *p++ = 'D';

@@ -77,6 +77,9 @@ TEST(TimedPair, UsualLinesAndTheirEdges) {
       {"12,34,\"abcdefgh\"", "0:00:01.20 0:00:03.40 D abcdefgh"},  // 16 bytes
       {"12,34,\"abcdefg\"", "0:00:01.20 0:00:03.40 D abcdefg"},    // 15 bytes
       {"12,34,\"  trailing  \"", "0:00:01.20 0:00:03.40   trailing~~"},
+      {"1234567,123456,\"", "34:17:36.70 3:25:45.60 "},  // the one quote ends the line
+      {"12,34,\"say \"hi\" now\"", "0:00:01.20 0:00:03.40 D say \"hi\" now"},
+      {"12,34,\"say \"hi\" now\" x", "0:00:01.20 0:00:03.40 D say \"hi\" now"},
   };
   std::string all_in, all_out;
   for (const auto& c : cases) {
