@@ -81,7 +81,7 @@ struct Digits {
   uint32_t value;
   size_t end;  // `pos` when there are none, or more than nine
 };
-inline Digits digits_at(std::string_view line, size_t pos) {
+[[gnu::always_inline]] inline Digits digits_at(std::string_view line, size_t pos) {
   const size_t n = line.size();
   if (n - pos >= 8) {  // up to seven digits in one word
     const uint64_t w = detail::load8(line.data() + pos);
@@ -100,7 +100,7 @@ inline Digits digits_at(std::string_view line, size_t pos) {
 
 // The time of the usual shape at `pos`: seconds, ".", hundredths (mostly two
 // digits). Returns the end, or `pos` when the text there has another shape.
-inline size_t usual_time(std::string_view line, size_t pos, TimeValue& time) {
+[[gnu::always_inline]] inline size_t usual_time(std::string_view line, size_t pos, TimeValue& time) {
   const size_t n = line.size();
   const Digits seconds = digits_at(line, pos);
   const size_t b = seconds.end;
@@ -121,7 +121,7 @@ inline size_t usual_time(std::string_view line, size_t pos, TimeValue& time) {
   return c;
 }
 
-inline bool usual_shape(std::string_view line, LineShape& s) {
+[[gnu::always_inline]] inline bool usual_shape(std::string_view line, LineShape& s) {
   const size_t n = line.size();
   const Digits number = digits_at(line, 0);
   const size_t a = number.end;
@@ -258,6 +258,12 @@ TimeValue stop_offer(std::string_view line, size_t after_number, bool& stop_line
 // The number a look-ahead reads from a line ("%d": blanks, a sign, digits),
 // and where it ends; 0 when there is none. 0 is never looked for.
 int32_t lead_number(std::string_view line, size_t& end) {
+  if (!line.empty() && is_digit(line[0])) {  // the usual first word
+    if (const Digits d = digits_at(line, 0); d.end != 0) {
+      end = d.end;
+      return static_cast<int32_t>(d.value);
+    }
+  }
   const NumberScan number = scan_number(line);
   end = number.end;
   return number.digits ? saturate32(number.value) : 0;
@@ -266,23 +272,46 @@ int32_t lead_number(std::string_view line, size_t& end) {
 // Where a stop line follows its start line within a few lines, the stop time
 // is read from the input's buffer at once, and the start line converts on
 // its own. `rest` holds the bytes after the start line; only lines that lie
-// whole in it are read, as qfgets_view would hand them over. `pass` is the
-// length of the next line when it is the stop line asked for, which then
-// need not be read again.
+// whole in it are read, as qfgets_view would hand them over. When the line
+// found is one the main loop would take for a stop line, it need not be read
+// again: it lies `at` bytes on and is `pass` bytes long.
 struct Ahead {
   bool found = false;
   TimeValue stop;
+  size_t at = 0;
   size_t pass = 0;
 };
 constexpr int kAheadLines = 8;
 
+// Whether the first n bytes of two texts, each at least n long, are alike;
+// n is at most ten, and mostly one word of each decides.
+inline bool same_start(std::string_view x, std::string_view y, size_t n) {
+  if (n <= 8 && x.size() >= 8 && y.size() >= 8) {
+    const uint64_t mask = n == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
+    return ((detail::load8(x.data()) ^ detail::load8(y.data())) & mask) == 0;
+  }
+  return x.compare(0, n, y.substr(0, n)) == 0;
+}
+
+// Leading digits, up to ten.
+inline size_t digit_run(std::string_view line) {
+  if (line.size() >= 8) {
+    if (const uint64_t stops = detail::nondigits(detail::load8(line.data())); stops != 0)
+      return static_cast<size_t>(std::countr_zero(stops) / 8);
+  }
+  size_t i = 0;
+  while (i < line.size() && i < 10 && is_digit(line[i])) ++i;
+  return i;
+}
+
 Ahead look_ahead(std::string_view rest, std::string_view start, const LineShape& shape) {
   Ahead r;
   const int32_t number = shape.number;
+  const size_t a = shape.number_end;  // 0 unless the start line has the usual shape
   // Most often: the stop line comes next, its number typed as the start
   // line's, in the usual shape, and its line end is not the buffer's last
   // byte (which qfgets_view would not take as a whole line).
-  if (const size_t a = shape.number_end; a != 0 && rest.size() > a + 1 && rest.compare(0, a + 1, start.substr(0, a + 1)) == 0) {
+  if (a != 0 && rest.size() > a + 1 && same_start(rest, start, a + 1)) {
     const size_t c = usual_time(rest, a + 1, r.stop);
     if (c != a + 1 && c + 1 < rest.size() && (rest[c] == '\n' || rest[c] == '\r')) {
       r.found = true;
@@ -291,12 +320,24 @@ Ahead look_ahead(std::string_view rest, std::string_view start, const LineShape&
     }
     r.stop = TimeValue{};
   }
+  // Numbers of up to nine digits without a leading zero are the same when
+  // typed the same.
+  const bool plain = a != 0 && start[0] != '0';
+  size_t at = 0;
   for (int k = 0; k < kAheadLines; ++k) {
-    const size_t n = std::min(rest.size(), static_cast<size_t>(kLineLimit));
-    const size_t i = detail::find_stop(rest.data(), n);
-    if (i == n || rest[i] == '\0' || i + 1 >= rest.size()) break;  // not whole here
-    const size_t len = i + 1 + (rest[i] == '\r' && rest[i + 1] == '\n' ? 1 : 0);
-    const std::string_view line = tstrip(rest.substr(0, i));
+    const std::string_view from = rest.substr(at);
+    const size_t n = std::min(from.size(), static_cast<size_t>(kLineLimit));
+    const size_t i = detail::find_stop(from.data(), n);
+    if (i == n || from[i] == '\0' || i + 1 >= from.size()) break;  // not whole here
+    const size_t len = i + 1 + (from[i] == '\r' && from[i + 1] == '\n' ? 1 : 0);
+    const std::string_view line = tstrip(from.substr(0, i));
+    if (plain && !line.empty() && line[0] >= '1' && line[0] <= '9') {
+      const size_t digits = digit_run(line);
+      if (digits <= 9 && (digits != a || !same_start(line, start, a))) {
+        at += len;
+        continue;  // another number
+      }
+    }
     LineShape s;
     bool stop_line = false;
     if (usual_shape(line, s)) {
@@ -313,10 +354,13 @@ Ahead look_ahead(std::string_view rest, std::string_view start, const LineShape&
       }
     }
     if (r.found) {
-      if (k == 0 && stop_line) r.pass = len;
+      if (stop_line) {
+        r.at = at;
+        r.pass = len;
+      }
       return r;
     }
-    rest.remove_prefix(len);
+    at += len;
   }
   return r;
 }
@@ -612,14 +656,28 @@ struct CodeRoom {
   std::vector<uint8_t> tails;  // convert_codes' room
 };
 
+// Whether "sync" occurs in the text, else whether "set" does, in any letter
+// case: what two case-blind searches tell, in one pass.
+enum class Word : uint8_t { kNone, kSet, kSync };
+Word sync_or_set(std::string_view text) {
+  const auto is = [](char c, char lower) { return (c | 0x20) == lower; };  // exact for letters
+  bool set = false;
+  for (size_t i = 0; i + 3 <= text.size(); ++i) {
+    if (!is(text[i], 's')) continue;
+    if (i + 4 <= text.size() && is(text[i + 1], 'y') && is(text[i + 2], 'n') && is(text[i + 3], 'c')) return Word::kSync;
+    set = set || (is(text[i + 1], 'e') && is(text[i + 2], 't'));
+  }
+  return set ? Word::kSet : Word::kNone;
+}
+
 Converted convert_start(std::string_view line, const LineShape& s, CodeRoom& room) {
   const size_t bs = line.find('\\', s.text);
   if (bs == std::string_view::npos) return {Converted::kEvent, line.substr(s.text)};
   // Codes converted later never bring a "sync" or "set" that this first
   // look would not find.
-  const std::string_view after = line.substr(bs + 1);
-  if (strpos("sync", after, true) >= 0) return {Converted::kNote, kSyncNote};
-  if (strpos("set", after, true) >= 0) {
+  const Word word = sync_or_set(line.substr(bs + 1));
+  if (word == Word::kSync) return {Converted::kNote, kSyncNote};
+  if (word == Word::kSet) {
     shift_note(room.tline, s.begin, line, bs);
     return {Converted::kNote, room.tline};
   }
@@ -630,7 +688,7 @@ Converted convert_start(std::string_view line, const LineShape& s, CodeRoom& roo
 }
 
 // An event line, built in the output's room.
-char* put_time(char* p, const TimeValue& time) {
+inline char* put_time(char* p, const TimeValue& time) {
   if (time.sec < 36000 && time.usec < 1000000) {  // below ten hours
     const uint32_t s = time.sec;
     return detail::put_short_clock(p, s / 3600, s / 60 % 60, s % 60, (time.usec * 100 + 50) / 1000000);
@@ -671,7 +729,8 @@ int16_t convert_indexed(InStream& in, Output& out, int64_t start) {
       continue;  // writes nothing
     }
     const std::string_view line = tstrip(raw);
-    const LineShape s = read_shape(line);
+    LineShape s;
+    if (!usual_shape(line, s)) s = read_shape(line);
     if (s.number != 0) ++numbered;
     if (s.kind != LineKind::kStart) {
       if (s.kind == LineKind::kComment) makecomment(line, out);
@@ -705,7 +764,7 @@ class HeldOutput {
 
   explicit HeldOutput(Output& out) : out_(out) {}
 
-  bool holding() const { return head_ != gap_end(); }
+  bool holding() const { return holding_; }
   bool too_much() const { return waits_.size() > kMostWaiting || bytes_.size() - (done_ - byte_base_) > kMostBytes; }
 
   void put(std::string_view s) {
@@ -719,7 +778,10 @@ class HeldOutput {
   }
   // Nothing is written before release(): for an input that may turn out to
   // be unreadable a second time.
-  void hold_all(int64_t from) { gaps_.push_back({place(), place(), {}, from, false, true}); }
+  void hold_all(int64_t from) {
+    gaps_.push_back({place(), place(), {}, from, false, true});
+    holding_ = true;
+  }
   void release() {
     if (holding()) done(head_);
   }
@@ -732,6 +794,7 @@ class HeldOutput {
     bytes_.push_back(' ');
     waits_.push_back({number, gap_end()});
     gaps_.push_back({line, place(), {}, from, false, false});
+    holding_ = true;
     bytes_.append(" D ");
     bytes_.append(text);
     bytes_.push_back('\n');
@@ -810,6 +873,7 @@ class HeldOutput {
       gaps_.clear();
       byte_base_ = done_ = 0;
       gap_base_ = head_ = 0;
+      holding_ = false;
       return;
     }
     // Event lines that keep waiting while later ones are written would keep
@@ -836,6 +900,7 @@ class HeldOutput {
   size_t gap_base_ = 0;  // number of gaps_[0]
   size_t head_ = 0;      // the first gap not written out
   std::vector<Wait> waits_;
+  bool holding_ = false;  // some output waits
 };
 
 }  // namespace
@@ -854,9 +919,26 @@ int16_t translate_SUB(InStream& in, Output& out) {
   if (!file) held.hold_all(start);
   CodeRoom room;
   std::string tmp;
+  // Stop lines further on that the look-ahead has read, still in the
+  // buffer: input position and length.
+  std::vector<std::pair<int64_t, size_t>> read_ahead;
+  int64_t next_read = std::numeric_limits<int64_t>::max();  // the first of them
   for (std::string_view raw;;) {
     const std::string_view avail = in.available();
     const int64_t from = in.tell();
+    if (from == next_read) {
+      next_read = std::numeric_limits<int64_t>::max();
+      for (size_t i = 0; i < read_ahead.size();) {
+        if (read_ahead[i].first == from) {
+          in.consume(read_ahead[i].second);
+          read_ahead[i] = read_ahead.back();
+          read_ahead.pop_back();
+        } else {
+          next_read = std::min(next_read, read_ahead[i++].first);
+        }
+      }
+      continue;  // writes nothing
+    }
     if (!qfgets_view(raw, tmp, kLineLimit, in)) break;
     const std::string_view line = tstrip(raw);
     LineShape s;
@@ -885,7 +967,13 @@ int16_t translate_SUB(InStream& in, Output& out) {
                               : Ahead{};
       if (ahead.found) {
         held.event(s.begin, ahead.stop, c.text);
-        in.consume(ahead.pass);
+        if (ahead.at == 0) {
+          in.consume(ahead.pass);
+        } else if (ahead.pass != 0) {
+          const int64_t at = in.tell() + static_cast<int64_t>(ahead.at);
+          read_ahead.push_back({at, ahead.pass});
+          next_read = std::min(next_read, at);
+        }
       } else {
         held.event(s.number, from, s.begin, c.text);
       }
