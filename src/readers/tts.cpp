@@ -126,35 +126,70 @@ void copy_piece(char* dst, const char* src, size_t readable, size_t n) {
   else std::memcpy(dst, src, n);
 }
 
-// An output line, built or held back. Its bytes sit at the front of a buffer
-// that never shrinks, so that a line allocates only when it is the longest
-// so far, and the string's own bookkeeping stays out of the byte copies.
-struct LineBuf {
-  std::string bytes;
-  size_t size = 0;
-
-  char* room(size_t n) {
-    if (bytes.size() < n) bytes.resize(n);
-    return bytes.data();
-  }
-  std::string_view view() const { return {bytes.data(), size}; }
-
-  void replace(size_t pos, size_t len, std::string_view with) {
-    char* p = bytes.data();
-    if (with.size() != len) {
-      p = room(size - len + with.size());
-      std::memmove(p + pos + with.size(), p + pos + len, size - pos - len);
-      size = size - len + with.size();
-    }
-    std::memcpy(p + pos, with.data(), with.size());
-  }
-};
-
 // The stop-time field inside a held line, as typed (blanks included): a
 // correction replaces exactly the time typed there, whatever its width.
 struct Field {
   size_t pos = 0;
   size_t len = 0;  // 0: nothing to correct (a blank line, no stop field)
+};
+
+// A correction makes a line longer by at most a printed time.
+constexpr size_t kCut = sizeof(TimeText::data);
+
+// The line held back. It is built straight in the output's room and handed
+// over from there once the next line has been read, so that its bytes are
+// copied once; only a comment, which goes out first, makes it move into a
+// buffer of its own.
+class HeldLine {
+ public:
+  // Takes the line of `size` bytes at `data` in the output's room, which
+  // holds kCut bytes more.
+  void hold(char* data, size_t size, Field stop) {
+    data_ = data;
+    size_ = size;
+    stop_ = stop;
+    place_ = Place::room;
+  }
+
+  // Cuts the stop to `start`, in place; a held line without a stop field
+  // stays as it is.
+  void cut(const TimeValue& start) {
+    if (place_ == Place::none || stop_.len == 0) return;
+    const std::string_view field(data_, stop_.pos + stop_.len);
+    const size_t b = skip_space(field, stop_.pos);
+    const size_t len = time_end(field, b) - b;
+    TimeText tmp;
+    const std::string_view with = timetostr(start, tmp, kRes);
+    if (with.size() != len) {
+      std::memmove(data_ + b + with.size(), data_ + b + len, size_ - b - len);
+      size_ = size_ - len + with.size();
+    }
+    std::memcpy(data_ + b, with.data(), with.size());
+  }
+
+  // Makes way for a line written at once: the held line leaves the room.
+  void keep(Output& out) {
+    if (place_ != Place::room) return;
+    if (kept_.size() < size_ + kCut) kept_.resize(size_ + kCut);
+    std::memcpy(kept_.data(), data_, size_);
+    out.commit(0);
+    data_ = kept_.data();
+    place_ = Place::kept;
+  }
+
+  void write(Output& out) {
+    if (place_ == Place::room) out.commit(size_);
+    else if (place_ == Place::kept) out.put({data_, size_});
+    place_ = Place::none;
+  }
+
+ private:
+  enum class Place { none, room, kept };
+  Place place_ = Place::none;
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  Field stop_;
+  std::string kept_;  // never shrinks: a line allocates only when it is the longest so far
 };
 
 }  // namespace
@@ -163,25 +198,19 @@ int16_t translate_TTS(InStream& in, Output& out) {
   // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
   std::string spare;
   LineRef lin;
-  // The two buffers trade roles after each line: no bytes move.
-  LineBuf buffers[2];
-  LineBuf* tline = &buffers[0];
-  LineBuf* held = &buffers[1];
-  bool holding = false;
-  Field held_stop;
+  HeldLine held;
   TimeValue last_stop;  // stop of the last line converted with its text part
   TimeValue start, stop;
-  TimeText tmp;
   int16_t bad = 0;
 
   while (qfgets(lin, spare, kLineLimit, in)) {
     const std::string_view s = tstrip(std::string_view(lin));
-    char* const t = tline->room(s.size() + kGrowth);
-    size_t n = 0;
+    size_t c1 = std::string_view::npos, c2 = std::string_view::npos;
     Field stop_field;
 
     if (!s.empty()) {
       if (!is_digit(s[0])) {
+        held.keep(out);
         makecomment(s, out);
         continue;
       }
@@ -189,14 +218,14 @@ int16_t translate_TTS(InStream& in, Output& out) {
       // The two time fields go out as typed, their commas turned into
       // blanks. A line that ends inside one is bad when short, and otherwise
       // kept whole without a text part.
-      size_t c1 = kFirstComma, c2 = kSecondComma;
       if (usual_front(s, start, stop)) {
+        c1 = kFirstComma;
+        c2 = kSecondComma;
         stop_field = {c1 + 1, c2 - (c1 + 1)};
       } else {
         bool refused = strtotime(s, start, kRes) != 0;
         const Commas commas = refused ? Commas{std::string_view::npos, std::string_view::npos} : find_commas(s);
         c1 = commas.first;
-        c2 = std::string_view::npos;
         if (!refused && c1 != std::string_view::npos) {
           refused = strtotime(s.substr(c1 + 1), stop, kRes) != 0;
           if (!refused) {
@@ -207,55 +236,50 @@ int16_t translate_TTS(InStream& in, Output& out) {
         if (!refused && c2 == std::string_view::npos && s.size() < kShortestBare) refused = true;
         if (refused) {
           if (bad < INT16_MAX) ++bad;
+          held.keep(out);
           makecomment(s, out);
           continue;
         }
       }
-
-      if (c2 == std::string_view::npos) {
-        // No text part: passed on as it is. It corrects nothing and leaves
-        // the remembered stop alone.
-        std::memcpy(t, s.data(), s.size());
-        if (c1 != std::string_view::npos) t[c1] = ' ';
-        n = s.size();
-      } else {
-        if (holding && held_stop.len != 0 && cmptime(start, last_stop) < 0) {
-          const std::string_view field = held->view().substr(0, held_stop.pos + held_stop.len);
-          const size_t b = skip_space(field, held_stop.pos);
-          held->replace(b, time_end(field, b) - b, timetostr(start, tmp, kRes));
-        }
-
-        copy_piece<32>(t, s.data(), s.size(), c2);
-        t[c1] = ' ';
-        t[c2] = ' ';
-        t[c2 + 1] = '{';
-        n = c2 + 2;
-        size_t rest = c2 + 1;
-        if (fmt == 0) {
-          const size_t word = skip_space(s, rest);
-          rest = skip_word(s, word);
-          copy_piece<8>(t + n, s.data() + word, s.size() - word, rest - word);
-          n += rest - word;
-          t[n++] = '}';
-        } else {
-          t[n++] = '}';
-          t[n++] = ' ';
-        }
-        std::memcpy(t + n, s.data() + rest, s.size() - rest);
-        n += s.size() - rest;
-        last_stop = stop;
-      }
+      // An event with a text part cuts the held stop that runs past its start.
+      if (c2 != std::string_view::npos && cmptime(start, last_stop) < 0) held.cut(start);
     }
 
-    if (holding) out.put(held->view());
+    held.write(out);
+    char* const t = out.room(s.size() + kGrowth + kCut);
+    size_t n = 0;
+    if (c2 == std::string_view::npos) {
+      // No text part (or an empty line): passed on as it is. It corrects
+      // nothing and leaves the remembered stop alone.
+      std::memcpy(t, s.data(), s.size());
+      if (c1 != std::string_view::npos) t[c1] = ' ';
+      n = s.size();
+    } else {
+      copy_piece<32>(t, s.data(), s.size(), c2);
+      t[c1] = ' ';
+      t[c2] = ' ';
+      t[c2 + 1] = '{';
+      n = c2 + 2;
+      size_t rest = c2 + 1;
+      if (fmt == 0) {
+        const size_t word = skip_space(s, rest);
+        rest = skip_word(s, word);
+        copy_piece<8>(t + n, s.data() + word, s.size() - word, rest - word);
+        n += rest - word;
+        t[n++] = '}';
+      } else {
+        t[n++] = '}';
+        t[n++] = ' ';
+      }
+      std::memcpy(t + n, s.data() + rest, s.size() - rest);
+      n += s.size() - rest;
+      last_stop = stop;
+    }
     t[n++] = '\n';
-    tline->size = n;
-    std::swap(held, tline);
-    held_stop = stop_field;
-    holding = true;
+    held.hold(t, n, stop_field);
   }
 
-  if (holding) out.put(held->view());
+  held.write(out);
   return bad;
 }
 

@@ -119,6 +119,9 @@ TEST(Tts, CorrectionOfOtherWidths) {
        "0:00:01.00  0:00:03.00 {A} x\n0:00:03.00 0:00:06.00 {B}\n"},
       {"short held line grows", 0, "0:0:1.0,0:0:2.0,\n0:0:1.5,0:0:3.0,\n",
        "0:0:1.0 0:00:01.05 {}\n0:0:1.5 0:0:3.0 {}\n"},
+      // A held line that comments overtook is cut where it waits.
+      {"held line grows after a comment", 0, "0:0:1.0,0:0:2.0,\nNote\n0:0:1.5,0:0:3.0,\n",
+       "# Note\n0:0:1.0 0:00:01.05 {}\n0:0:1.5 0:0:3.0 {}\n"},
       {"ten hours and more", 1, "10:00:00.00,10:00:05.00,A\n10:00:03.00,10:00:06.00,B\n",
        "10:00:00.00 10:00:03.00 {} A\n10:00:03.00 10:00:06.00 {} B\n"},
       // A ten-character stop cut to a start of ten hours takes the whole start.
@@ -162,6 +165,14 @@ TEST(Tts, UsualFrontAndLinesNextToIt) {
       {"short stop, usual start", 0, "0:00:01.00,0:0:5.0,A\n0:00:04.99,0:00:06.00,B\n",
        "0:00:01.00 0:00:04.99 {A}\n0:00:04.99 0:00:06.00 {B}\n"},
   });
+}
+
+// Echoed lines come in the file's order, comments before the line they overtake.
+TEST(Tts, EchoOfCommentsBeforeAHeldLine) {
+  const auto r = run_reader(translate_TTS, "0:00:01.00,0:00:05.00,A one\nNote\n# more\n0:00:02.00,0:00:06.00,B two\n",
+                            true, 0);
+  EXPECT_EQ(r.file, "# Note\n# # more\n0:00:01.00 0:00:02.00 {A} one\n0:00:02.00 0:00:06.00 {B} two\n");
+  EXPECT_EQ(r.console, r.file);
 }
 
 TEST(Tts, EchoShowsEveryLine) {
