@@ -18,6 +18,7 @@
 #include "driver/formats.h"
 #include "driver/writer.h"
 #include "util/host.h"
+#include "util/bytemask.h"
 #include "util/instream.h"
 #include "util/lines.h"
 #include "util/text.h"
@@ -138,6 +139,42 @@ struct Digits {
     s.text = c + 1;
   }
   return s.number != 0;
+}
+
+// A start line of the usual shape without codes, whole at the front of
+// `avail` as qfgets_view would hand it over and left alone by tstrip, read in
+// one pass over its bytes: the line end and the first backslash are looked
+// for together, sixteen bytes at a time. Returns the line's length with its
+// line end, and the line in `line`; 0 for any other line.
+size_t usual_start_line(std::string_view avail, LineShape& s, std::string_view& line) {
+  const size_t n = avail.size();
+  if (n < 8 || !is_digit(avail[0])) return 0;
+  const Digits number = digits_at(avail, 0);
+  const size_t a = number.end;
+  if (a == 0 || a + 1 >= n || avail[a] != ' ' || number.value == 0) return 0;
+  const size_t c = usual_time(avail, a + 1, s.begin);
+  if (c == a + 1 || c + 1 >= n || avail[c] != ' ' || is_space(avail[c + 1])) return 0;
+  const char* const p = avail.data();
+  const size_t limit = std::min(n, static_cast<size_t>(kLineLimit));
+  const auto stops = [](char ch) { return detail::is_stop(ch) || ch == '\\'; };
+  size_t i = c + 1;
+  for (; i + kMaskBytes <= limit; i += kMaskBytes) {
+    for (uint32_t mask = at_most_mask(p + i, '\r') | equal_mask(p + i, '\\'); mask != 0; mask &= mask - 1) {
+      if (const size_t k = i + static_cast<size_t>(std::countr_zero(mask)); stops(p[k])) {
+        i = k;
+        goto found;
+      }
+    }
+  }
+  while (i < limit && !stops(p[i])) ++i;
+found:
+  if (i == limit || p[i] == '\\' || p[i] == '\0' || i + 1 >= n || is_space(p[i - 1])) return 0;
+  s.kind = LineKind::kStart;
+  s.number = static_cast<int32_t>(number.value);
+  s.number_end = a;
+  s.text = c + 1;
+  line = avail.substr(0, i);
+  return i + 1 + (p[i] == '\r' && p[i + 1] == '\n' ? 1 : 0);
 }
 
 // --- The look-ahead -------------------------------------------------------
@@ -690,8 +727,8 @@ Converted convert_start(std::string_view line, const LineShape& s, CodeRoom& roo
 // An event line, built in the output's room.
 inline char* put_time(char* p, const TimeValue& time) {
   if (time.sec < 36000 && time.usec < 1000000) {  // below ten hours
-    const uint32_t s = time.sec;
-    return detail::put_short_clock(p, s / 3600, s / 60 % 60, s % 60, (time.usec * 100 + 50) / 1000000);
+    const uint32_t hours = time.sec / 3600, rest = time.sec - hours * 3600, minutes = rest / 60;
+    return detail::put_short_clock(p, hours, minutes, rest - minutes * 60, (time.usec * 100 + 50) / 1000000);
   }
   TimeText t;
   const std::string_view text = timetostr(time, t, 100);
@@ -939,6 +976,35 @@ int16_t translate_SUB(InStream& in, Output& out) {
       }
       continue;  // writes nothing
     }
+    // Event lines whose stop lines follow within the buffer.
+    const auto event_line = [&](const LineShape& s, std::string_view line, std::string_view text, bool in_place) {
+      // The bytes after a line read in place are still in the buffer.
+      const Ahead ahead =
+          in_place ? look_ahead(avail.substr(static_cast<size_t>(in.tell() - from)), line, s) : Ahead{};
+      if (!ahead.found) {
+        held.event(s.number, from, s.begin, text);
+        return;
+      }
+      held.event(s.begin, ahead.stop, text);
+      if (ahead.at == 0) {
+        in.consume(ahead.pass);
+      } else if (ahead.pass != 0) {
+        const int64_t at = in.tell() + static_cast<int64_t>(ahead.at);
+        read_ahead.push_back({at, ahead.pass});
+        next_read = std::min(next_read, at);
+      }
+    };
+    if (!held.holding()) {
+      LineShape s;
+      std::string_view line;
+      if (const size_t len = usual_start_line(avail, s, line); len != 0) {
+        in.consume(len);
+        event_line(s, line, line.substr(s.text), true);
+        if (held.holding() && held.too_much()) return convert_indexed(in, out, held.give_up());
+        continue;
+      }
+    }
+
     if (!qfgets_view(raw, tmp, kLineLimit, in)) break;
     const std::string_view line = tstrip(raw);
     LineShape s;
@@ -961,22 +1027,7 @@ int16_t translate_SUB(InStream& in, Output& out) {
     }
     const Converted c = convert_start(line, s, room);
     if (c.kind == Converted::kEvent) {
-      // The bytes after a line read in place are still in the buffer.
-      const Ahead ahead = raw.data() == avail.data()
-                              ? look_ahead(avail.substr(static_cast<size_t>(in.tell() - from)), line, s)
-                              : Ahead{};
-      if (ahead.found) {
-        held.event(s.begin, ahead.stop, c.text);
-        if (ahead.at == 0) {
-          in.consume(ahead.pass);
-        } else if (ahead.pass != 0) {
-          const int64_t at = in.tell() + static_cast<int64_t>(ahead.at);
-          read_ahead.push_back({at, ahead.pass});
-          next_read = std::min(next_read, at);
-        }
-      } else {
-        held.event(s.number, from, s.begin, c.text);
-      }
+      event_line(s, line, c.text, raw.data() == avail.data());
     } else if (c.kind == Converted::kComment) {
       held.comment(c.text);
     } else {

@@ -150,6 +150,22 @@ TEST(SubSonic, LookAheadSeesLinesInPieces) {
   EXPECT_EQ(r.file, "0:00:01.00 0:00:08.00 D " + filler + "\n");
 }
 
+// Start lines read in place up to the line limit: the line that fills a
+// piece and the ones that do not, with either line end, convert as the index
+// converts them.
+TEST(SubSonic, StartLinesAroundTheLineLimit) {
+  const std::string prefix = far_back_prefix();
+  const std::string prefix_out = run_reader(translate_SUB, prefix).file;
+  for (size_t size = kLineLimit - 3; size <= kLineLimit + 1; ++size) {
+    for (const char* end : {"\n", "\r\n"}) {
+      const std::string input = "1 1.00 " + std::string(size - 7, 'x') + end + "1 2.00" + end + "2 3.00 y" + end;
+      const ReaderRun r = run_reader_on_file(input);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(prefix_out + r.file, run_reader(translate_SUB, prefix + input).file) << size;
+    }
+  }
+}
+
 TEST(SubSonic, Fractions) {
   expect_cases({
       {"more than two digits count hundredths", "1 1.250 a\n1 2.999\n", "0:00:01.250 0:00:02.999 D a\n"},
