@@ -22,6 +22,7 @@
 #include "driver/writer.h"
 #include "util/bytemask.h"
 #include "util/instream.h"
+#include "util/lines.h"
 #include "util/text.h"
 #include "util/timevalue.h"
 
@@ -290,6 +291,51 @@ struct EventWords {
   return words_from_map(s, blank, low, std::min<size_t>(n, 64), w);
 }
 
+// The blanks and control bytes of the first 64 bytes of an event line, as
+// in words_from_map: bit k for byte k of the line.
+struct LineMap {
+  uint64_t blank, low;
+};
+
+constexpr size_t kMappedBytes = 4 * kMaskBytes;
+
+// Reads the next line in place, as qfgets does (util/lines.h), where it is
+// an event line that lies whole in the input buffer with 64 bytes there,
+// trimmed as tstrip would trim it. The blocks that find its end map its
+// first 64 bytes on the way, so its words are found without reading them
+// again. False, with the stream as it was, for any other line.
+[[gnu::always_inline]] inline bool read_event_line(InStream& in, LineRef& lin, LineMap& map) {
+  const std::string_view avail = in.available();
+  const size_t n = std::min(avail.size(), static_cast<size_t>(kLineLimit));
+  if (n < kMappedBytes) return false;
+  char* const p = in.writable_data();
+  if (to_upper(p[0]) != 'E') return false;
+  uint64_t blank = 0, low = 0;
+  for (size_t off = 0; off < kMappedBytes; off += kMaskBytes) {
+    blank |= uint64_t{equal_mask(p + off, ' ')} << off;
+    low |= uint64_t{at_most_mask(p + off, ' ')} << off;
+  }
+  // The line end is a low byte but no blank, as are the rare other control bytes.
+  size_t end = kMappedBytes;
+  for (uint64_t stops = low & ~blank; stops != 0; stops &= stops - 1) {
+    const auto k = static_cast<size_t>(std::countr_zero(stops));
+    if (detail::is_stop(p[k])) {
+      end = k;
+      break;
+    }
+  }
+  if (end == kMappedBytes) end += detail::find_stop(p + kMappedBytes, n - kMappedBytes);
+  if (end >= n || p[end] == '\0' || end + 1 >= avail.size()) return false;
+  in.consume(detail::consumed(avail, end + 1));
+  p[end] = '\n';
+  // The keyword starts the line: only its end may have blanks to trim.
+  size_t size = end;
+  while (is_space(p[size - 1])) --size;
+  lin = LineRef(p, size);
+  map = LineMap{blank, low};
+  return true;
+}
+
 // The same words for any line, a word at a time.
 void walk_event_words(std::string_view s, EventWords& w) {
   w = EventWords{};
@@ -319,9 +365,16 @@ constexpr std::string_view span(std::string_view s, size_t from, size_t to) { re
 // (1 to 7) and writes nothing. Inline: it runs for nearly every line.
 [[gnu::always_inline]] inline int16_t put_event(std::string_view line, CarriedTime& start, CarriedTime& stop,
                                                 const TypedNames& typed_styles,
-                                                const std::vector<std::string>& stylename, int32_t snum, Output& out) {
+                                                const std::vector<std::string>& stylename, int32_t snum,
+                                                const LineMap* map, Output& out) {
   EventWords w;
-  if (!map_event_words(line, w)) walk_event_words(line, w);
+  if (map != nullptr) {
+    // Only the map's bits for the line's own bytes count.
+    const uint64_t own = line.size() >= 64 ? ~uint64_t{0} : (uint64_t{1} << line.size()) - 1;
+    if (!words_from_map(line, map->blank & own, map->low & own, line.size(), w)) walk_event_words(line, w);
+  } else if (!map_event_words(line, w)) {
+    walk_event_words(line, w);
+  }
   // A malformed time prints what the parse left.
   if (w.found >= 2) start.read(span(line, w.at[3], line.size()));
   if (w.found >= 3) stop.read(span(line, w.at[4], line.size()));
@@ -373,12 +426,21 @@ int16_t translate_ZEG(InStream& in, Output& out) {
     // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
     std::string spare, tline;
     LineRef lin;
+    LineMap map{};
     std::string name, font, frac;  // the words of a font or style line
 
-    while (qfgets(lin, spare, kLineLimit, in)) {
-      // A view of the trimmed line: nothing moves when it has leading blanks.
-      const std::string_view line = tstrip(std::string_view(lin));
-      if (line.empty()) continue;
+    while (true) {
+      std::string_view line;
+      const LineMap* line_map = nullptr;  // for an event line read with its map
+      if (read_event_line(in, lin, map)) {
+        line = lin;
+        line_map = &map;
+      } else {
+        if (!qfgets(lin, spare, kLineLimit, in)) break;
+        // A view of the trimmed line: nothing moves when it has leading blanks.
+        line = tstrip(std::string_view(lin));
+        if (line.empty()) continue;
+      }
       const char kind = to_upper(line[0]);
       // A good event line goes straight into the output (see put_piece);
       // every other output is built in `tline` from empty.
@@ -487,7 +549,7 @@ int16_t translate_ZEG(InStream& in, Output& out) {
         }
 
         case 'E': {
-          const int16_t code = put_event(line, start, stop, typed_styles, stylename, snum, out);
+          const int16_t code = put_event(line, start, stop, typed_styles, stylename, snum, line_map, out);
           if (code == 0) continue;
           status = code;
           tline.assign(kBadNote);

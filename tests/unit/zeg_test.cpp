@@ -245,6 +245,51 @@ TEST(Zeg, EventWordsAtAnyPosition) {
           6}});
 }
 
+// An event line with 64 bytes buffered is read and mapped in one pass, its
+// end found in the map or after it: lines that end inside the map, at its
+// edge or past it, with each line end and trailing blanks, must come out as
+// any other line does, good or bad.
+TEST(Zeg, EventLinesReadWithTheirMap) {
+  // The line three times, ended by LF, CR LF and CR, and a last line after them.
+  const auto thrice = [](const std::string& line) { return line + "\n" + line + "\r\n" + line + "\r" + "!\n"; };
+  const std::string head = "E x 0:00:01.00 0:00:02.00 DEFAULT ";  // the voice starts at byte 34
+  for (size_t voice_size = 1; voice_size < 34; ++voice_size) {
+    for (const std::string text : {"t", "a text of twenty-one", "a text of thirty bytes or more, up to 40"}) {
+      for (const std::string trail : {"", " ", " \t "}) {
+        SCOPED_TRACE(std::to_string(voice_size) + " [" + text + "] [" + trail + "]");
+        const std::string voice(voice_size, 'v');
+        const std::string out = "0:00:01.00 0:00:02.00 [DEFAULT] {" + voice + "} " + text + "\n";
+        auto r = run_reader(translate_ZEG, thrice(head + voice + " " + text + trail), false, 6);
+        EXPECT_EQ(r.file, out + out + out + "# !\n");
+        EXPECT_EQ(r.status, 0);
+        // Six words: a bad line, kept trimmed.
+        const std::string six_words = head + voice;
+        r = run_reader(translate_ZEG, thrice(six_words + trail) + text + "\n", false, 6);
+        EXPECT_EQ(r.file, kBad + six_words + "\n" + kBad + six_words + "\n" + kBad + six_words + "\n# !\n# " + text +
+                              "\n");
+        EXPECT_EQ(r.status, 6);
+      }
+    }
+  }
+  check({
+      {"NUL inside and past the map",
+       std::string("E x 0:00:01.00 0:00:02.00 DEFAULT vvvvvvvvvvvvvvvvvvvvvv a\0b\n"
+                   "E x 0:00:01.00 0:00:02.00 DEFAULT v text that runs on past the first sixty-four bytes \0 of it\n",
+                   155) +
+           "E x 0:00:01.00 0:00:02.00 DEFAULT v and a last line long enough to be read with its map\n!\n",
+       "0:00:01.00 0:00:02.00 [DEFAULT] {vvvvvvvvvvvvvvvvvvvvvv} a\n"
+       "0:00:01.00 0:00:02.00 [DEFAULT] {v} text that runs on past the first sixty-four bytes\n"
+       "0:00:01.00 0:00:02.00 [DEFAULT] {v} and a last line long enough to be read with its map\n# !\n"},
+      {"leading blanks, tabs and a lower-case keyword",
+       "  E x 0:00:01.00 0:00:02.00 DEFAULT v lead blanks and a text that is long enough here\n"
+       "E x 0:00:01.00 0:00:02.00 DEFAULT\tv\ttab and a text that is long enough to be mapped\n"
+       "e x 0:00:01.00 0:00:02.00 default v lower case and a text that is long enough to map\n!\n",
+       "0:00:01.00 0:00:02.00 [DEFAULT] {v} lead blanks and a text that is long enough here\n"
+       "0:00:01.00 0:00:02.00 [DEFAULT] {v} tab and a text that is long enough to be mapped\n"
+       "0:00:01.00 0:00:02.00 [default] {v} lower case and a text that is long enough to map\n# !\n"},
+  });
+}
+
 TEST(Zeg, FullTablesKeepTheLineAsAComment) {
   std::string input, expected;
   const std::string fix = "# FIX THE FOLLOWING FONT ASSIGNMENT:\n#Font ";
