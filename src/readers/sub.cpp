@@ -146,7 +146,7 @@ struct Digits {
 // one pass over its bytes: the line end and the first backslash are looked
 // for together, sixteen bytes at a time. Returns the line's length with its
 // line end, and the line in `line`; 0 for any other line.
-size_t usual_start_line(std::string_view avail, LineShape& s, std::string_view& line) {
+inline size_t usual_start_line(std::string_view avail, LineShape& s, std::string_view& line) {
   const size_t n = avail.size();
   if (n < 8 || !is_digit(avail[0])) return 0;
   const Digits number = digits_at(avail, 0);
@@ -749,6 +749,12 @@ void write_event(Output& out, const TimeValue& begin, const TimeValue& stop, std
   out.commit(static_cast<size_t>(p - t));
 }
 
+// The same for the conversion with the index, kept apart so that each loop
+// keeps its own registers.
+[[gnu::noinline]] size_t indexed_start_line(std::string_view avail, LineShape& s, std::string_view& line) {
+  return usual_start_line(avail, s, line);
+}
+
 // The conversion with the index: from `start` to the end of the input.
 int16_t convert_indexed(InStream& in, Output& out, int64_t start) {
   // The look-ahead and the conversion read the input again from here: one
@@ -760,13 +766,21 @@ int16_t convert_indexed(InStream& in, Output& out, int64_t start) {
   std::string tmp;
   size_t numbered = 0;  // lines so far with a number: the next slot
   size_t line_no = 0;
-  for (std::string_view raw; qfgets_view(raw, tmp, kLineLimit, in); ++line_no) {
+  for (std::string_view raw;; ++line_no) {
     if (index.is_stop_line(line_no)) {
+      if (!qfgets_view(raw, tmp, kLineLimit, in)) break;
       ++numbered;
       continue;  // writes nothing
     }
-    const std::string_view line = tstrip(raw);
     LineShape s;
+    std::string_view line;
+    if (const size_t len = indexed_start_line(in.available(), s, line); len != 0) {
+      in.consume(len);
+      write_event(out, s.begin, getstop(index, numbered++), line.substr(s.text));
+      continue;
+    }
+    if (!qfgets_view(raw, tmp, kLineLimit, in)) break;
+    line = tstrip(raw);
     if (!usual_shape(line, s)) s = read_shape(line);
     if (s.number != 0) ++numbered;
     if (s.kind != LineKind::kStart) {
