@@ -345,24 +345,25 @@ Ahead look_ahead(std::string_view rest, std::string_view start, const LineShape&
   Ahead r;
   const int32_t number = shape.number;
   const size_t a = shape.number_end;  // 0 unless the start line has the usual shape
-  // Most often: the stop line comes next, its number typed as the start
-  // line's, in the usual shape, and its line end is not the buffer's last
-  // byte (which qfgets_view would not take as a whole line).
-  if (a != 0 && rest.size() > a + 1 && same_start(rest, start, a + 1)) {
-    const size_t c = usual_time(rest, a + 1, r.stop);
-    if (c != a + 1 && c + 1 < rest.size() && (rest[c] == '\n' || rest[c] == '\r')) {
-      r.found = true;
-      r.pass = c + 1 + (rest[c] == '\r' && rest[c + 1] == '\n' ? 1 : 0);
-      return r;
-    }
-    r.stop = TimeValue{};
-  }
   // Numbers of up to nine digits without a leading zero are the same when
   // typed the same.
   const bool plain = a != 0 && start[0] != '0';
   size_t at = 0;
   for (int k = 0; k < kAheadLines; ++k) {
     const std::string_view from = rest.substr(at);
+    // Most often: the stop line, its number typed as the start line's, in
+    // the usual shape, its line end not the buffer's last byte (which
+    // qfgets_view would not take as a whole line).
+    if (a != 0 && from.size() > a + 1 && same_start(from, start, a + 1)) {
+      const size_t c = usual_time(from, a + 1, r.stop);
+      if (c != a + 1 && c + 1 < from.size() && (from[c] == '\n' || from[c] == '\r')) {
+        r.found = true;
+        r.at = at;
+        r.pass = c + 1 + (from[c] == '\r' && from[c + 1] == '\n' ? 1 : 0);
+        return r;
+      }
+      r.stop = TimeValue{};
+    }
     const size_t n = std::min(from.size(), static_cast<size_t>(kLineLimit));
     const size_t i = detail::find_stop(from.data(), n);
     if (i == n || from[i] == '\0' || i + 1 >= from.size()) break;  // not whole here
@@ -424,7 +425,13 @@ bool index_in_order(InStream& in, StopIndex& index) {
     // Untrimmed: the scans pass over blanks at the front, and blanks at the
     // end stop a word as the end of the line does.
     const std::string_view line = raw;
-    const int32_t n = lead_number(line, end);
+    int32_t n = 0;
+    if (const Digits d = digits_at(line, 0); d.end != 0) {  // the usual first word, read here
+      n = static_cast<int32_t>(d.value);
+      end = d.end;
+    } else {
+      n = lead_number(line, end);
+    }
     if (n == 0) continue;  // never looked for
     if (index.stop.size() == kNoSlot) break;
     const auto slot = static_cast<uint32_t>(index.stop.size());
