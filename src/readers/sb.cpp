@@ -48,31 +48,35 @@ constexpr int kShortLines = kUnusedLines + kTimeLines;
 
 // When the next `count` lines lie whole in the first `window` bytes buffered
 // (a multiple of kStep), with a byte behind the window (a CR's LF may be
-// there) and no NUL (which would cut a line), passes over them as qfgets
-// would and sets `lines` to their texts without the line ends, valid until
-// the next read. Else reads nothing and returns false.
+// there) and no NUL in the steps looked at (a NUL cuts a line: the general
+// path deals with it), passes over them as qfgets would and sets `lines` to
+// their texts without the line ends, valid until the next read. Else reads
+// nothing and returns false.
 bool take_short_lines(InStream& in, std::string_view* lines, int count, size_t window) {
   const std::string_view avail = in.available();
   if (avail.size() <= window) return false;
   const char* const p = avail.data();
   size_t start = 0;  // of the next line
   int n = 0;
+  uint64_t cr_before = 0;  // bit 0: the step before ended with a CR
   for (size_t base = 0; base < window; base += kStep) {
-    // Bit k: byte base + k may end a line (CR, LF and NUL are all below 14).
-    uint64_t ends = 0;
-    for (size_t k = 0; k < kStep; k += kMaskBytes) ends |= uint64_t{at_most_mask(p + base + k, '\r')} << k;
-    if (start > base) ends &= ~uint64_t{0} << (start - base);  // the LF of a CR LF across the step
+    uint64_t cr = 0, lf = 0;
+    uint32_t nul = 0;
+    for (size_t k = 0; k < kStep; k += kMaskBytes) {
+      cr |= uint64_t{equal_mask(p + base + k, '\r')} << k;
+      lf |= uint64_t{equal_mask(p + base + k, '\n')} << k;
+      nul |= equal_mask(p + base + k, '\0');
+    }
+    if (nul != 0) return false;
+    // One bit a line: a line ends at each CR and at each LF that does not
+    // follow a CR (the LF of a CR LF is passed over with its CR).
+    uint64_t ends = cr | (lf & ~(cr << 1 | cr_before));
+    cr_before = cr >> 63;
     while (ends != 0) {
-      size_t i = base + static_cast<size_t>(std::countr_zero(ends));
+      const size_t end = base + static_cast<size_t>(std::countr_zero(ends));
       ends &= ends - 1;
-      if (p[i] == '\0') return false;
-      if (p[i] != '\n' && p[i] != '\r') continue;  // other control bytes belong to the line
-      lines[n++] = std::string_view(p + start, i - start);
-      if (p[i] == '\r' && p[i + 1] == '\n') {
-        ++i;
-        ends &= ends - 1;  // the LF's own bit, next in order (none when it is past this step)
-      }
-      start = i + 1;
+      lines[n++] = std::string_view(p + start, end - start);
+      start = end + 1 + (p[end] == '\r' && p[end + 1] == '\n' ? 1 : 0);
       if (n == count) {
         in.consume(start);
         return true;
