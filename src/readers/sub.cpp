@@ -5,6 +5,12 @@
 // line that carries the same number. Backslash codes become brace groups; a
 // sync code and a set code turn the line into a note, a "p" code and a text
 // of nothing but codes turn it into a comment line. Stop lines write nothing.
+//
+// A file is converted in one reading while each stop line follows its start
+// line closely (it is then found in the input buffer, or the output waits a
+// few lines for it); past that, and for input that holds its output to the
+// end, the conversion goes on with an index of the stop times built by
+// reading the rest of the input ahead.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -17,8 +23,8 @@
 
 #include "driver/formats.h"
 #include "driver/writer.h"
-#include "util/host.h"
 #include "util/bytemask.h"
+#include "util/host.h"
 #include "util/instream.h"
 #include "util/lines.h"
 #include "util/text.h"
@@ -38,14 +44,13 @@ uint32_t hundredths_to_usec(int32_t hundredths) {
   return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(hundredths) * 10000));
 }
 
-
 // What the main loop reads from a trimmed line.
 enum class LineKind : uint8_t { kComment, kStop, kStart };
 struct LineShape {
   LineKind kind = LineKind::kComment;
-  int32_t number = 0;  // 0: none
-  TimeValue begin;     // start lines
-  size_t text = 0;     // start lines: where the text begins
+  int32_t number = 0;     // 0: none
+  TimeValue begin;        // start lines
+  size_t text = 0;        // start lines: where the text begins
   size_t number_end = 0;  // the usual shape only: where the number ends
 };
 
@@ -180,11 +185,12 @@ found:
 // --- The look-ahead -------------------------------------------------------
 //
 // The stop time of a start line is taken from the first later line whose
-// leading number is the start line's number. Since the reading position
-// returns after every look-ahead, the answers for the whole file can be
-// gathered by reading it before the conversion, into one slot per numbered
-// line (number not 0), in file order; the main loop meets those lines in the
-// same order.
+// leading number is the start line's number. Most often that line is among
+// the next few, still in the input buffer (look_ahead). Else, since the
+// reading position returns after every look-ahead, the answers for the rest
+// of the file can be gathered by reading it before the conversion, into one
+// slot per numbered line (number not 0), in file order; the main loop meets
+// those lines in the same order.
 
 // A table that grows a block at a time and never moves what it holds, so
 // that growing never holds it twice. Past its first 2 MiB it takes its room
@@ -743,7 +749,7 @@ inline char* put_time(char* p, const TimeValue& time) {
   return p + text.size();
 }
 
-void write_event(Output& out, const TimeValue& begin, const TimeValue& stop, std::string_view text) {
+[[gnu::always_inline]] inline void write_event(Output& out, const TimeValue& begin, const TimeValue& stop, std::string_view text) {
   char* const t = out.room(2 * sizeof(TimeText::data) + 5 + text.size());
   char* p = put_time(t, begin);
   *p++ = ' ';
