@@ -12,6 +12,7 @@
 #include "driver/formats.h"
 #include "driver/writer.h"
 #include "util/instream.h"
+#include "util/roomtext.h"
 #include "util/text.h"
 #include "util/timevalue.h"
 
@@ -29,16 +30,10 @@ struct Mark {
   int32_t hund = 0;
 };
 
-// The event text is gathered straight into the output's room, behind the
-// usual "H:MM:SS.FF H:MM:SS.FF D " head, so that each text byte is copied
-// once. A wider head moves the text along; the room keeps space for the
-// widest. A text outgrowing the room goes on in `tmp` instead.
+// The event text is gathered straight into the output's room (RoomText),
+// behind the usual "H:MM:SS.FF H:MM:SS.FF D " head.
 constexpr size_t kShortClock = 10;  // "H:MM:SS.FF"
-constexpr size_t kHead = 2 * kShortClock + 4;
-constexpr size_t kWidestHead = 2 * kClockText + 4;
-constexpr size_t kEventRoom = 8192;
-// The most text a room takes: the rest is for the widest head and the line feed.
-constexpr size_t kRoomText = kEventRoom - kWidestHead - 1;
+using EventText = RoomText<2 * kShortClock + 4, 2 * kClockText + 4>;
 
 bool is_mark_line(std::string_view lin) { return lin.size() >= 2 && lin[0] == kCommand && lin[1] == kMark; }
 
@@ -123,7 +118,7 @@ struct MarkText {
   out.size = static_cast<size_t>(end - out.text);
 }
 
-// "mark stop D " into `p`; returns its end.
+// "mark stop D " into `p`, which has room for the widest; returns its end.
 [[gnu::always_inline]] inline char* put_head(char* p, const MarkText& mark, const MarkText& stop) {
   if (mark.size == kShortClock && stop.size == kShortClock) {
     // Sizes known here: the copies are a few plain moves.
@@ -139,60 +134,6 @@ struct MarkText {
   std::memcpy(p, " D ", 3);
   return p + 3;
 }
-
-// The text of one event: in the output's room at room[kHead, kHead + size)
-// while it fits there, else in `spill`.
-class EventText {
- public:
-  explicit EventText(std::string& spill) : spill_(spill) {}
-
-  // Starts an empty text in a fresh room.
-  void open(Output& out) {
-    room_ = out.room(kEventRoom);
-    size_ = 0;
-    spilt_ = false;
-  }
-
-  // " " + line, added to the text.
-  void add(std::string_view line) {
-    if (!spilt_ && size_ + 1 + line.size() <= kRoomText) [[likely]] {
-      char* p = room_ + kHead + size_;
-      *p = ' ';
-      std::memcpy(p + 1, line.data(), line.size());
-      size_ += 1 + line.size();
-      return;
-    }
-    if (!spilt_) {
-      spill_.assign(room_ + kHead, size_);
-      spilt_ = true;
-    }
-    spill_.push_back(' ');
-    spill_.append(line);
-  }
-
-  // Writes "mark stop D " + text + "\n" and opens the next text.
-  void close(Output& out, const MarkText& mark, const MarkText& stop) {
-    if (spilt_) {
-      char* const end = put_head(room_, mark, stop);
-      out.commit(static_cast<size_t>(end - room_));
-      spill_.push_back('\n');
-      out.put(spill_);
-    } else {
-      const size_t head = mark.size + stop.size + 4;
-      if (head != kHead) std::memmove(room_ + head, room_ + kHead, size_);
-      put_head(room_, mark, stop);
-      room_[head + size_] = '\n';
-      out.commit(head + size_ + 1);
-    }
-    open(out);
-  }
-
- private:
-  std::string& spill_;
-  char* room_ = nullptr;
-  size_t size_ = 0;
-  bool spilt_ = false;
-};
 
 }  // namespace
 
@@ -227,13 +168,14 @@ int16_t translate_PAN(InStream& in, Output& out) {
     }
     if (is_mark_line(line) && previous != kContinue) {
       format_mark(*stop, read_mark(line));
-      text.close(out, *mark, *stop);
+      char head[2 * kClockText + 4];
+      text.close(out, std::string_view(head, static_cast<size_t>(put_head(head, *mark, *stop) - head)));
       std::swap(mark, stop);
     }
     previous = command_of(line);
   }
-  // Text after the last mark has no stop time: dropped, its room left unused.
-  out.commit(0);
+  // Text after the last mark has no stop time.
+  text.drop(out);
   return 0;
 }
 

@@ -142,27 +142,7 @@ TEST(Panimator, EventTextsAroundTheRoomLimit) {
   EXPECT_TRUE(r.file == expected);
   EXPECT_TRUE(r.console == expected);
 
-  const std::string path = ::testing::TempDir() + "/pan_room_" + std::to_string(getpid()) + ".qz";
-  {
-    Sink file = Sink::create_file(path);
-    Sink console = Sink::memory();
-    ASSERT_TRUE(file.is_open());
-    Output out(file, console, false);
-    InStream in = InStream::from_memory(input);
-    EXPECT_EQ(translate_PAN(in, out), 0);
-    ASSERT_TRUE(file.close());
-  }
-  std::ifstream in(path, std::ios::binary);
-  const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  std::remove(path.c_str());
-  std::string want;
-  for (char c : expected) {
-    if (c == '\n' && host::kCrLfText) want += '\r';
-    want += c;
-  }
-  EXPECT_EQ(got.size(), want.size());
-  EXPECT_TRUE(got == want);
+  EXPECT_TRUE(testing::run_reader_to_file(translate_PAN, input, "pan_room") == testing::host_text(expected));
 }
 
 }  // namespace

@@ -2,12 +2,18 @@
 // what it wrote.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "driver/formats.h"
 #include "driver/writer.h"
+#include "util/host.h"
 #include "util/instream.h"
 #include "util/sink.h"
 
@@ -35,6 +41,39 @@ inline ReaderRun run_reader_on(Reader reader, InStream& in, bool echo = false, i
 inline ReaderRun run_reader(Reader reader, std::string_view input, bool echo = false, int16_t format = 0) {
   InStream in = InStream::from_memory(input);
   return run_reader_on(reader, in, echo, format);
+}
+
+// `text` as a file of this host holds it: "\n" is "\r\n" on a CR LF host.
+inline std::string host_text(std::string_view text) {
+  std::string r;
+  for (char c : text) {
+    if (c == '\n' && host::kCrLfText) r += '\r';
+    r += c;
+  }
+  return r;
+}
+
+// Runs a reader over bytes in memory into a real output file (a file sink
+// builds lines in its block, a memory sink does not) without echo, and
+// returns the file's bytes. `name` keeps the files of two tests apart.
+inline std::string run_reader_to_file(Reader reader, std::string_view input, const std::string& name,
+                                      int16_t format = 0) {
+  const std::string path = ::testing::TempDir() + "/" + name + "_" + std::to_string(getpid()) + ".qz";
+  {
+    Sink file = Sink::create_file(path);
+    Sink console = Sink::memory();
+    if (!file.is_open()) return "(no output file)";
+    Output out(file, console, false);
+    InStream in = InStream::from_memory(input);
+    fmt = format;
+    reader(in, out);
+    if (!file.close()) return "(output file failed)";
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::remove(path.c_str());
+  return got;
 }
 
 }  // namespace quorvex::testing

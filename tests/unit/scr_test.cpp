@@ -140,27 +140,7 @@ TEST(MacSubtitler, TextsAroundTheRoomLimit) {
   EXPECT_TRUE(r.file == expected);
   EXPECT_TRUE(r.console == events);
 
-  const std::string path = ::testing::TempDir() + "/scr_room_" + std::to_string(getpid()) + ".qz";
-  {
-    Sink file = Sink::create_file(path);
-    Sink console = Sink::memory();
-    ASSERT_TRUE(file.is_open());
-    Output out(file, console, false);
-    InStream in = InStream::from_memory(input);
-    EXPECT_EQ(translate_SCR(in, out), 0);
-    ASSERT_TRUE(file.close());
-  }
-  std::ifstream in(path, std::ios::binary);
-  const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  std::remove(path.c_str());
-  std::string want;
-  for (char c : expected) {
-    if (c == '\n' && host::kCrLfText) want += '\r';
-    want += c;
-  }
-  EXPECT_EQ(got.size(), want.size());
-  EXPECT_TRUE(got == want);
+  EXPECT_TRUE(testing::run_reader_to_file(translate_SCR, input, "scr_room") == testing::host_text(expected));
 }
 
 }  // namespace

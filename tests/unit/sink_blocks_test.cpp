@@ -11,21 +11,14 @@
 #include <random>
 #include <string>
 
+#include "unit/reader_harness.h"
 #include "util/host.h"
 #include "util/sink.h"
 
 namespace quorvex {
 namespace {
 
-std::string host_text(const std::string& s) {
-  if (!host::kCrLfText) return s;
-  std::string r;
-  for (char c : s) {
-    if (c == '\n') r += '\r';
-    r += c;
-  }
-  return r;
-}
+using testing::host_text;
 
 TEST(SinkBlocks, WritesOfEverySizeArriveInOrder) {
   const std::string path = ::testing::TempDir() + "/sink_blocks_" + std::to_string(getpid()) + ".txt";
