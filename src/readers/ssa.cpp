@@ -137,18 +137,10 @@ bool split_fields(LineRef lin, size_t colon, const LineCode& lc, Fields& f) {
   return true;
 }
 
-// Eight bytes of text in a word, the first byte lowest (as detail::load8
-// reads them).
-constexpr uint64_t word_of(std::string_view s) {
-  uint64_t w = 0;
-  for (size_t i = 0; i < 8; ++i) w |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
-  return w;
-}
-
 // Nearly every line of a script's events is a "Dialogue" line. Letters are
 // equal case-blind exactly when they are equal with the case bit set.
 bool is_dialogue(std::string_view line) {
-  return line.size() > 8 && (detail::load8(line.data()) | 0x2020202020202020u) == word_of("dialogue") &&
+  return line.size() > 8 && (detail::load8(line.data()) | 0x2020202020202020u) == detail::word_of("dialogue") &&
          line[8] == ':';
 }
 
@@ -248,9 +240,7 @@ bool read_usual_dialogue(InStream& in, LineRef& lin, Fields& f) {
   if (!event_commas(map_fields(p + base), at)) return false;
   const size_t text = base + at[6] + 1;
   const size_t end = text + detail::find_stop(p + text, n - text);
-  if (end >= n || p[end] == '\0' || end + 1 >= avail.size()) return false;
-  in.consume(detail::consumed(avail, end + 1));
-  p[end] = '\n';
+  if (!take_line_at(lin, in, end, n)) return false;
   // Trimmed as tstrip would trim it: the line starts with its keyword, and
   // the comma before the text stops the trim.
   size_t size = end;
@@ -273,27 +263,13 @@ int32_t margin(std::string_view field, const char* line_end) {
   return field_number(field, line_end);
 }
 
-// Whether every byte of w lies between the bytes in its place in lo and hi
-// (ASCII, lo <= hi). Once w has no byte of 128 or more, no sum or
-// difference below carries out of its byte.
-constexpr bool bytes_within(uint64_t w, uint64_t lo, uint64_t hi) {
-  const uint64_t above = w + (0x7F * detail::kOnes - hi);  // high bit: byte above hi
-  const uint64_t from_lo = (w | detail::kHighs) - lo;     // high bit: byte at least lo
-  return ((w | above) & detail::kHighs) == 0 && (from_lo & detail::kHighs) == detail::kHighs;
-}
-
 // A time field of exactly "H:MM:SS.FF", minutes and seconds below 60: its
-// two fraction digits make hundredths the unit, and strtotime reads it as
-// typed, so timetostr prints it back unchanged.
-constexpr uint64_t kClockTailLow = word_of("00:00.00"), kClockTailHigh = word_of("59:59.99");
-bool usual_clock(std::string_view t) {
-  return t.size() == 10 && is_digit(t[0]) && t[1] == ':' &&
-         bytes_within(detail::load8(t.data() + 2), kClockTailLow, kClockTailHigh);
-}
+// two fraction digits make hundredths the unit, and it prints back as typed.
+bool usual_clock(std::string_view t) { return t.size() == 10 && prints_as_typed(t); }
 
 // "*Default" case-blind; the first byte is no letter and must be equal.
 bool is_default_style(std::string_view style) {
-  return style.size() == 8 && (detail::load8(style.data()) | 0x2020202020202000u) == word_of("*default");
+  return style.size() == 8 && (detail::load8(style.data()) | 0x2020202020202000u) == detail::word_of("*default");
 }
 
 // 10 to the number of digits that end the start time: the fraction's digit

@@ -157,31 +157,6 @@ int32_t take_slot(std::vector<std::string>& table, int32_t& used, const std::str
   return used++;
 }
 
-// Eight bytes of text in a word, the first byte lowest (as detail::load8
-// reads them).
-constexpr uint64_t word_of(std::string_view s) {
-  uint64_t w = 0;
-  for (size_t i = 0; i < 8; ++i) w |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
-  return w;
-}
-
-// Whether every byte of w lies between the bytes in its place in lo and hi
-// (ASCII, lo <= hi). Once w has no byte of 128 or more, no sum or
-// difference below carries out of its byte.
-constexpr bool bytes_within(uint64_t w, uint64_t lo, uint64_t hi) {
-  const uint64_t above = w + (0x7F * detail::kOnes - hi);  // high bit: byte above hi
-  const uint64_t from_lo = (w | detail::kHighs) - lo;     // high bit: byte at least lo
-  return ((w | above) & detail::kHighs) == 0 && (from_lo & detail::kHighs) == detail::kHighs;
-}
-
-// Bytes 2 to 9 of a usual time, "MM:SS.FF" with minutes and seconds below 60.
-constexpr uint64_t kClockTailLow = word_of("00:00.00"), kClockTailHigh = word_of("59:59.99");
-constexpr bool usual_clock_tail(std::string_view s) { return bytes_within(word_of(s), kClockTailLow, kClockTailHigh); }
-static_assert(usual_clock_tail("00:00.00") && usual_clock_tail("59:59.99") && usual_clock_tail("07:35.50"));
-static_assert(!usual_clock_tail("60:00.00") && !usual_clock_tail("00:60.00") && !usual_clock_tail("0/:00.00") &&
-              !usual_clock_tail("00:0:.00") && !usual_clock_tail("00;00.00") && !usual_clock_tail("00:00,00") &&
-              !usual_clock_tail("00:00.0a") && !usual_clock_tail("00:00.\xB0""0") && !usual_clock_tail("\xB0""0:00.00"));
-
 // A start or stop time, carried over from line to line: a time that does
 // not parse prints what its parse left of the one before. A typed time that
 // prints back unchanged is kept as its text, and its value is worked out
@@ -208,13 +183,6 @@ class CarriedTime {
   size_t size() const { return text_.size; }
 
  private:
-  // "H:MM:SS.FF", minutes and seconds below 60, no digit after it: strtotime
-  // reads its fields as typed and timetostr prints them back the same.
-  static bool prints_as_typed(std::string_view t) {
-    if (t.size() < 10 || (t.size() > 10 && is_digit(t[10]))) return false;
-    return is_digit(t[0]) && t[1] == ':' && bytes_within(detail::load8(t.data() + 2), kClockTailLow, kClockTailHigh);
-  }
-
   TimeValue value_;
   TimeText text_;
   bool pending_ = false;  // value_ is behind text_
@@ -325,9 +293,7 @@ constexpr size_t kMappedBytes = 4 * kMaskBytes;
     }
   }
   if (end == kMappedBytes) end += detail::find_stop(p + kMappedBytes, n - kMappedBytes);
-  if (end >= n || p[end] == '\0' || end + 1 >= avail.size()) return false;
-  in.consume(detail::consumed(avail, end + 1));
-  p[end] = '\n';
+  if (!take_line_at(lin, in, end, n)) return false;
   // The keyword starts the line: only its end may have blanks to trim.
   size_t size = end;
   while (is_space(p[size - 1])) --size;

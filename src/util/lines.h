@@ -52,6 +52,15 @@ class LineRef {
 // what qfgets_view is for).
 bool qfgets(LineRef& line, std::string& spare, int32_t limit, InStream& in);
 
+// The in-place read of qfgets for a reader that looks at a line in the
+// buffer before reading it (to map its fields while it looks for the end):
+// `end` is the index of the line's first line end or NUL among the `n` bytes
+// it may look at (those available, up to the line limit), or n. Hands over
+// the line qfgets would and returns true; reads nothing and returns false
+// where qfgets would take its slower path (a NUL, or a line that does not lie
+// whole in the buffer).
+inline bool take_line_at(LineRef& line, InStream& in, size_t end, size_t n);
+
 // The same lines again, read only, for a reader that seeks back over them:
 // the buffer is left as it was. A line that lies whole in the buffer comes
 // without its line end; one copied into `spare` keeps its "\n". Trimmed,
@@ -115,17 +124,29 @@ bool qfgets_into_spare(LineRef& line, std::string& spare, int32_t limit, InStrea
 
 }  // namespace detail
 
+namespace detail {
+
+inline bool take_whole_line(LineRef& line, InStream& in, std::string_view avail, size_t end, size_t n) {
+  if (end >= n || avail[end] == '\0' || end + 1 >= avail.size()) return false;
+  const size_t used = consumed(avail, end + 1);
+  char* const p = in.writable_data();
+  p[end] = '\n';
+  in.consume(used);
+  line = LineRef(p, end + 1);
+  return true;
+}
+
+}  // namespace detail
+
 inline bool qfgets(LineRef& line, std::string& spare, int32_t limit, InStream& in) {
   const std::string_view avail = in.available();
-  if (const size_t len = detail::whole_line(avail, detail::line_limit(limit)); len != 0) {
-    const size_t used = detail::consumed(avail, len);
-    char* p = in.writable_data();
-    p[len - 1] = '\n';
-    in.consume(used);
-    line = LineRef(p, len);
-    return true;
-  }
+  const size_t n = std::min(avail.size(), detail::line_limit(limit));
+  if (detail::take_whole_line(line, in, avail, detail::find_stop(avail.data(), n), n)) return true;
   return detail::qfgets_into_spare(line, spare, limit, in);
+}
+
+inline bool take_line_at(LineRef& line, InStream& in, size_t end, size_t n) {
+  return detail::take_whole_line(line, in, in.available(), end, n);
 }
 
 inline bool qfgets_view(std::string_view& line, std::string& spare, int32_t limit, InStream& in) {

@@ -153,26 +153,6 @@ TEST(Zeg, EventLines) {
   });
 }
 
-// The reader keeps a typed "H:MM:SS.FF" (minutes and seconds below 60) in
-// place of printing its value: every such text must print back the same.
-TEST(Zeg, EveryUsualTimePrintsBackAsTyped) {
-  char typed[] = "0:00:00.00";
-  TimeValue value;
-  TimeText printed;
-  size_t differ = 0;
-  for (int h = 0; h < 10; ++h)
-    for (int m = 0; m < 60; ++m)
-      for (int s = 0; s < 60; ++s)
-        for (int f = 0; f < 100; ++f) {
-          const int fields[] = {h, m / 10, m % 10, s / 10, s % 10, f / 10, f % 10};
-          const size_t at[] = {0, 2, 3, 5, 6, 8, 9};
-          for (size_t k = 0; k < 7; ++k) typed[at[k]] = static_cast<char>('0' + fields[k]);
-          const bool parsed = strtotime(typed, value, 100) == 0;
-          if (!parsed || timetostr(value, printed, 100) != std::string_view(typed)) ++differ;
-        }
-  EXPECT_EQ(differ, 0u);
-}
-
 // Typed times that print back unchanged are kept as typed; every other
 // shape goes through the parse, and the value it leaves carries over.
 TEST(Zeg, EventTimesAtTheEdgesOfTheUsualShape) {
