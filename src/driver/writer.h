@@ -21,6 +21,8 @@ class Output {
   }
   // A line written in place: room(n) gives space for up to n bytes, and
   // commit(used) hands over the first `used` of them, echoed like put().
+  // Nothing else may be written in between; reading input may go on (a
+  // reader can gather a line there over several input lines).
   char* room(size_t n) { return room_ = file_.room(n); }
   void commit(size_t used) {
     if (echo_) console_.write(std::string_view(room_, used));
