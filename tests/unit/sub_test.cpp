@@ -271,32 +271,51 @@ TEST(SubSonic, AnIndexPastItsFirstBlocks) {
   EXPECT_TRUE(r.file == expected);
 }
 
-TEST(SubSonic, LookAheadInAnyOrder) {
-  struct Line {
-    int number;
-    int sec, hund;
-    bool start;
-  };
-  const auto check = [](const std::vector<Line>& lines, const char* name) {
-    std::string input, expected;
-    TimeText a, b;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const Line& l = lines[i];
-      input += std::to_string(l.number) + " " + std::to_string(l.sec) + "." + std::to_string(l.hund);
-      input += l.start ? " t" + std::to_string(i) + "\n" : "\n";
-      if (!l.start) continue;
-      TimeValue stop;
-      for (size_t j = i + 1; j < lines.size(); ++j) {
-        if (lines[j].number == l.number) {
-          stop = {static_cast<uint32_t>(lines[j].sec), static_cast<uint32_t>(lines[j].hund) * 10000};
-          break;
-        }
-      }
-      const TimeValue start{static_cast<uint32_t>(l.sec), static_cast<uint32_t>(l.hund) * 10000};
-      expected += std::string(timetostr(start, a, 100)) + " " + std::string(timetostr(stop, b, 100)) + " D t" +
-                  std::to_string(i) + "\n";
+// A script of numbered lines and what the look-ahead done literally makes
+// of it: each start line's stop time is the time of the next line with its
+// number (0:00:00.00 when none follows). Number 0 stands for a comment line.
+struct NumberedLine {
+  int number;
+  int sec, hund;
+  bool start;
+};
+
+struct Script {
+  std::string input, expected;
+};
+
+Script script_of(const std::vector<NumberedLine>& lines) {
+  Script r;
+  TimeText a, b;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const NumberedLine& l = lines[i];
+    if (l.number == 0) {
+      r.input += "# note\n";
+      r.expected += "# # note\n";
+      continue;
     }
-    EXPECT_EQ(run_reader(translate_SUB, input).file, expected) << name;
+    r.input += std::to_string(l.number) + " " + std::to_string(l.sec) + "." + std::to_string(l.hund);
+    r.input += l.start ? " t" + std::to_string(i) + "\n" : "\n";
+    if (!l.start) continue;
+    TimeValue stop;
+    for (size_t j = i + 1; j < lines.size(); ++j) {
+      if (lines[j].number == l.number) {
+        stop = {static_cast<uint32_t>(lines[j].sec), static_cast<uint32_t>(lines[j].hund) * 10000};
+        break;
+      }
+    }
+    const TimeValue start{static_cast<uint32_t>(l.sec), static_cast<uint32_t>(l.hund) * 10000};
+    r.expected += std::string(timetostr(start, a, 100)) + " " + std::string(timetostr(stop, b, 100)) + " D t" +
+                  std::to_string(i) + "\n";
+  }
+  return r;
+}
+
+TEST(SubSonic, LookAheadInAnyOrder) {
+  using Line = NumberedLine;
+  const auto check = [](const std::vector<Line>& lines, const char* name) {
+    const Script script = script_of(lines);
+    EXPECT_EQ(run_reader(translate_SUB, script.input).file, script.expected) << name;
   };
   std::mt19937 gen(2026);
   const auto time = [&] { return static_cast<int>(gen() % 5000); };
@@ -387,11 +406,7 @@ TEST(SubSonic, LinesAcrossTheInputBuffer) {
 // on from there with the index. Every stretch gives what the look-ahead done
 // literally gives.
 TEST(SubSonic, OneReadingGoesOverToTheIndex) {
-  struct Line {
-    int number;
-    int sec, hund;
-    bool start;
-  };
+  using Line = NumberedLine;
   std::vector<Line> lines;
   std::mt19937 gen(11);
   const auto time = [&] { return static_cast<int>(gen() % 30000); };
@@ -419,29 +434,9 @@ TEST(SubSonic, OneReadingGoesOverToTheIndex) {
   for (int i = 0; i < 100; ++i) lines.push_back({++n, time(), 7, true});  // no stop lines
   pairs(3000, 3);
 
-  std::string input, expected;
-  TimeText a, b;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const Line& l = lines[i];
-    if (l.number == 0) {
-      input += "# note\n";
-      expected += "# # note\n";
-      continue;
-    }
-    input += std::to_string(l.number) + " " + std::to_string(l.sec) + "." + std::to_string(l.hund);
-    input += l.start ? " t" + std::to_string(i) + "\n" : "\n";
-    if (!l.start) continue;
-    TimeValue stop;
-    for (size_t j = i + 1; j < lines.size(); ++j) {
-      if (lines[j].number == l.number) {
-        stop = {static_cast<uint32_t>(lines[j].sec), static_cast<uint32_t>(lines[j].hund) * 10000};
-        break;
-      }
-    }
-    const TimeValue start{static_cast<uint32_t>(l.sec), static_cast<uint32_t>(l.hund) * 10000};
-    expected += std::string(timetostr(start, a, 100)) + " " + std::string(timetostr(stop, b, 100)) + " D t" +
-                std::to_string(i) + "\n";
-  }
+  const Script script = script_of(lines);
+  const std::string& input = script.input;
+  const std::string& expected = script.expected;
   const ReaderRun r = run_reader_on_file(input);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.file.size(), expected.size());
