@@ -7,8 +7,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <filesystem>
 #include <string>
 #include <string_view>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "driver/formats.h"
 #include "driver/writer.h"
@@ -25,18 +32,20 @@ struct ReaderTarget {
   bool (*status_ok)(int16_t);  // what the reader's status table allows
   bool both_formats;           // the reader reads fmt: run as 0 and as 1
   bool echo_all;               // the echo repeats the file exactly (else a part of it)
+  bool from_file;              // the reader works otherwise on a file: must write the same
 };
 
 inline constexpr ReaderTarget kReaders[] = {
-    {"tts", translate_TTS, [](int16_t s) { return s >= 0; }, true, true},
-    {"pjs", translate_PJS, [](int16_t s) { return s == 0; }, false, true},
-    {"pan", translate_PAN, [](int16_t s) { return s == 0; }, false, true},
-    {"sb", translate_SB, [](int16_t s) { return s == 0 || s == 1; }, false, true},
-    {"zeg", translate_ZEG, [](int16_t s) { return (s >= 0 && s <= 7) || s == 100; }, false, true},
+    {"tts", translate_TTS, [](int16_t s) { return s >= 0; }, true, true, false},
+    {"pjs", translate_PJS, [](int16_t s) { return s == 0; }, false, true, false},
+    {"pan", translate_PAN, [](int16_t s) { return s == 0; }, false, true, false},
+    {"sb", translate_SB, [](int16_t s) { return s == 0 || s == 1; }, false, true, false},
+    {"zeg", translate_ZEG, [](int16_t s) { return (s >= 0 && s <= 7) || s == 100; }, false, true, false},
     // Command comments and empty lines go to the file alone.
-    {"scr", translate_SCR, [](int16_t s) { return s == 0; }, false, false},
-    {"ssa", translate_SSA, [](int16_t s) { return s == 0; }, false, false},
-    {"sub", translate_SUB, [](int16_t s) { return s == 0; }, false, true},
+    {"scr", translate_SCR, [](int16_t s) { return s == 0; }, false, false, false},
+    {"ssa", translate_SSA, [](int16_t s) { return s == 0; }, false, false, false},
+        // Output is written as it is made from a file, held back from memory.
+    {"sub", translate_SUB, [](int16_t s) { return s == 0; }, false, true, true},
 };
 
 // True when `part` is `whole` with some bytes left out.
@@ -69,8 +78,36 @@ inline ReaderRun run_reader(const ReaderTarget& target, std::string_view input, 
   return {file.contents(), console.contents(), status};
 }
 
-// Runs the reader over `input` in memory, with the echo off and on; returns
-// what is wrong, or "" when nothing is.
+// The same run from a file, the input written to a file of this process's own.
+inline ReaderRun run_reader_from_file(const ReaderTarget& target, std::string_view input, int16_t format) {
+#ifdef _WIN32
+  const int pid = _getpid();
+#else
+  const int pid = static_cast<int>(getpid());
+#endif
+  static const std::string path =
+      (std::filesystem::temp_directory_path() / ("quorvex-check-" + std::to_string(pid) + ".in")).string();
+  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+    const bool written = std::fwrite(input.data(), 1, input.size(), f) == input.size();
+    if (std::fclose(f) == 0 && written) {
+      InStream in = InStream::open_file(path);
+      Sink file = Sink::memory();
+      Sink console = Sink::memory();
+      Output out(file, console, false);
+      fmt = format;
+      showlines = 0;
+      const int16_t status = target.reader(in, out);
+      std::remove(path.c_str());
+      return {file.contents(), console.contents(), status};
+    }
+  }
+  std::remove(path.c_str());
+  return {"(no input file)", "", -1};
+}
+
+// Runs the reader over `input` in memory, with the echo off and on (and
+// from a file where that reads otherwise); returns what is wrong, or "" when
+// nothing is.
 inline std::string check_reader(const ReaderTarget& target, std::string_view input) {
   for (int16_t format = 0; format <= (target.both_formats ? 1 : 0); ++format) {
     const std::string where = std::string(target.name).append(" (format ").append(std::to_string(format)).append(")");
@@ -85,6 +122,11 @@ inline std::string check_reader(const ReaderTarget& target, std::string_view inp
     if (target.echo_all ? echoed.console != echoed.file : !is_subsequence(echoed.console, echoed.file))
       return std::string(where).append(" echoed what is not in the file");
     if (quiet.file.find('\0') != std::string::npos) return std::string(where).append(" wrote a NUL byte");
+    if (target.from_file) {
+      const ReaderRun from_file = run_reader_from_file(target, input, format);
+      if (from_file.status != quiet.status || from_file.file != quiet.file)
+        return std::string(where).append(" wrote another file reading from a file");
+    }
   }
   return {};
 }
