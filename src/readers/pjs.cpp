@@ -79,7 +79,7 @@ bool usual_prefix(std::string_view line, Prefix& prefix) {
   if (line.size() < kPrefixBytes) return false;
   const char* const p = line.data();
   // Bit k set where byte k is not a digit (and in the bits past the block).
-  const uint32_t stops = ~(at_most_mask(p, '9') & ~at_most_mask(p, '0' - 1));
+  const uint32_t stops = ~digit_mask(p);
   const int k1 = std::countr_zero(stops);  // the start's digits
   if (k1 < 2 || k1 > 7 || p[k1] != ',') return false;
   const char* const second = p + k1 + 1;

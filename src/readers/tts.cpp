@@ -23,7 +23,6 @@
 #include "util/text.h"
 #include "util/timevalue.h"
 
-
 namespace quorvex {
 
 namespace {
@@ -79,8 +78,6 @@ constexpr uint32_t kFirstDigits = byte_bits({0, 2, 3, 5, 6, 8, 9, 11, 13, 14}, 0
 constexpr uint32_t kSecondDigits = byte_bits({6, 8, 9, 11, 13, 14, 16, 17, 19, 20}, kSecondBlock);
 constexpr uint32_t kFirstCommas = byte_bits({kFirstComma}, 0);
 constexpr uint32_t kSecondCommas = byte_bits({kFirstComma, kSecondComma}, kSecondBlock);
-
-uint32_t digit_mask(const char* p) { return at_most_mask(p, '9') & ~at_most_mask(p, '0' - 1); }
 
 bool usual_front(std::string_view s, TimeValue& start, TimeValue& stop) {
   if (s.size() < kUsualFront) return false;
