@@ -7,7 +7,7 @@
 #include <string>
 
 #include "util/instream.h"
-#include "util/sink.h"
+#include "output/sink.h"
 #include "util/text.h"
 
 int main(int argc, char** argv) {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "driver/formats.h"
-#include "driver/writer.h"
+#include "output/output.h"
 #include "scripts.h"
 #include "util/instream.h"
-#include "util/sink.h"
+#include "output/sink.h"
 #include "util/text.h"
 #include "util/timevalue.h"
 
@@ -163,8 +163,7 @@ void reader_bench(benchmark::State& state, std::string_view ext, int16_t format,
     file.clear_contents();
     console.clear_contents();
     Output out(file, console, echo);
-    fmt = format;
-    benchmark::DoNotOptimize(formats[format].reader(in, out));
+    benchmark::DoNotOptimize(formats[static_cast<size_t>(format)].reader(in, out));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
   state.counters["out_bytes"] = static_cast<double>(file.contents().size());

@@ -18,9 +18,9 @@
 #endif
 
 #include "driver/formats.h"
-#include "driver/writer.h"
+#include "output/output.h"
 #include "util/instream.h"
-#include "util/sink.h"
+#include "output/sink.h"
 #include "util/text.h"
 #include "util/timevalue.h"
 
@@ -30,13 +30,13 @@ struct ReaderTarget {
   std::string_view name;      // also the regression folder's name
   Reader reader;
   bool (*status_ok)(int16_t);  // what the reader's status table allows
-  bool both_formats;           // the reader reads fmt: run as 0 and as 1
+  bool both_formats;           // TurboTitle: run as format 0 and as format 1
   bool echo_all;               // the echo repeats the file exactly (else a part of it)
   bool from_file;              // the reader works otherwise on a file: must write the same
 };
 
 inline constexpr ReaderTarget kReaders[] = {
-    {"tts", translate_TTS, [](int16_t s) { return s >= 0; }, true, true, false},
+    {"tts", formats[0].reader, [](int16_t s) { return s >= 0; }, true, true, false},
     {"pjs", translate_PJS, [](int16_t s) { return s == 0; }, false, true, false},
     {"pan", translate_PAN, [](int16_t s) { return s == 0; }, false, true, false},
     {"sb", translate_SB, [](int16_t s) { return s == 0 || s == 1; }, false, true, false},
@@ -62,6 +62,10 @@ inline const ReaderTarget* find_reader(std::string_view name) {
   return nullptr;
 }
 
+inline Reader reader_of(const ReaderTarget& target, int16_t format) {
+  return target.both_formats ? formats[static_cast<size_t>(format)].reader : target.reader;
+}
+
 struct ReaderRun {
   std::string file, console;
   int16_t status;
@@ -72,9 +76,7 @@ inline ReaderRun run_reader(const ReaderTarget& target, std::string_view input, 
   Sink file = Sink::memory();
   Sink console = Sink::memory();
   Output out(file, console, echo);
-  fmt = format;
-  showlines = echo ? 1 : 0;
-  const int16_t status = target.reader(in, out);
+  const int16_t status = reader_of(target, format)(in, out);
   return {file.contents(), console.contents(), status};
 }
 
@@ -94,9 +96,7 @@ inline ReaderRun run_reader_from_file(const ReaderTarget& target, std::string_vi
       Sink file = Sink::memory();
       Sink console = Sink::memory();
       Output out(file, console, false);
-      fmt = format;
-      showlines = 0;
-      const int16_t status = target.reader(in, out);
+      const int16_t status = reader_of(target, format)(in, out);
       std::remove(path.c_str());
       return {file.contents(), console.contents(), status};
     }

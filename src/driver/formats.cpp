@@ -4,13 +4,26 @@
 
 namespace quorvex {
 
-int16_t showlines = 0;
-int16_t fmt = 0;
+const Format* find_format(std::string_view extension) {
+  for (const Format& f : formats)
+    if (iequals(extension, f.extension)) return &f;
+  return nullptr;
+}
 
-std::optional<int16_t> find_format(std::string_view extension) {
-  for (int16_t i = 0; i < 10; ++i)
-    if (iequals(extension, formats[i].extension)) return i;
-  return std::nullopt;
+std::string usage_text() {
+  std::string text =
+      "Quorvex 2.6c\n"
+      "Convert non-QZ timed script files to Quenza format\n"
+      "\n"
+      "Usage: quorvex [-v[erbose]] file1.ext [file2.ext] [file3.ext]...\n"
+      "\n"
+      "where the .ext extensions of the input file(s) must be one of:\n";
+  for (const Format& f : formats) text += f.usage;
+  text +=
+      "\n"
+      "Output file(s) will be created with a .qz extension.\n"
+      "The -v or -verbose switch causes converted lines to be displayed.\n";
+  return text;
 }
 
 }  // namespace quorvex

@@ -1,51 +1,47 @@
-// The input formats: extension table, descriptions, and the readers'
-// entry points.
+// The input formats: one table from which the extension lookup and the
+// usage text are both made.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "readers/readers.h"
 
 namespace quorvex {
 
-class InStream;
-class Output;
-
-// Set by the -v switch; every Output of the run echoes when it is set.
-extern int16_t showlines;
-// Format number of the file being converted (index into script_desc).
-extern int16_t fmt;
-
-int16_t translate_TTS(InStream& in, Output& out);
-int16_t translate_PJS(InStream& in, Output& out);
-int16_t translate_PAN(InStream& in, Output& out);
-int16_t translate_SB(InStream& in, Output& out);
-int16_t translate_ZEG(InStream& in, Output& out);
-int16_t translate_SCR(InStream& in, Output& out);
-int16_t translate_SSA(InStream& in, Output& out);
-int16_t translate_SUB(InStream& in, Output& out);
-
-using Reader = int16_t (*)(InStream& in, Output& out);
-
-// Description of each format, indexed by format number.
-inline constexpr std::string_view script_desc[10] = {
-    "TurboTitle", "Old-TurboTitle", "Phoenix Japanimation Society", "Generic", "Panimator",
-    "Subtitle",   "ZeroG",          "MacSubtitler",                 "SubStation Alpha", "SubSonic",
-};
+using Reader = ReaderStatus (*)(InStream& in, Output& out);
 
 struct Format {
-  std::string_view extension;  // compared case-blind, without the "."
-  Reader reader;
+  std::string_view extension;    // compared case-blind, without the "."
+  int16_t number;                // the format number, its index in the table
+  std::string_view description;  // on the "Converting" line
+  std::string_view usage;        // its line in the usage text, tab and line feed included
+  Reader reader;                 // the TurboTitle rows hand their kind to the one reader
 };
 
-// Indexed by format number.
-inline constexpr Format formats[10] = {
-    {"tts", translate_TTS}, {"tt", translate_TTS},  {"pjs", translate_PJS}, {"tim", translate_PJS},
-    {"pan", translate_PAN}, {"sb", translate_SB},   {"zeg", translate_ZEG}, {"scr", translate_SCR},
-    {"ssa", translate_SSA}, {"sub", translate_SUB},
-};
+inline constexpr std::array<Format, 10> formats = {{
+    {"tts", 0, "TurboTitle", "\t.tts (TurboTitle script)\n",
+     [](InStream& in, Output& out) { return translate_TTS(in, out, TurboTitleKind::kTurboTitle); }},
+    {"tt", 1, "Old-TurboTitle", "\t.tt  (Old TurboTitle script)\n",
+     [](InStream& in, Output& out) { return translate_TTS(in, out, TurboTitleKind::kOldTurboTitle); }},
+    {"pjs", 2, "Phoenix Japanimation Society", "\t.pjs (Phoenix Japanimation Society script)\n", translate_PJS},
+    {"tim", 3, "Generic", "\t.tim (generic timed script)\n", translate_PJS},
+    {"pan", 4, "Panimator", "\t.pan (Panimator script)\n", translate_PAN},
+    {"sb", 5, "Subtitle", "\t.sb  (Old, obscure Subtitle script - rename from .sub extension to .sb)\n",
+     translate_SB},
+    {"zeg", 6, "ZeroG", "\t.zeg (ZeroG script)\n", translate_ZEG},
+    {"scr", 7, "MacSubtitler", "\t.scr (MacSubtitler script)\n", translate_SCR},
+    {"ssa", 8, "SubStation Alpha", "\t.ssa (SubStation Alpha script)\n", translate_SSA},
+    {"sub", 9, "SubSonic", "\t.sub (SubSonic script)\n", translate_SUB},
+}};
 
-// The format number for an extension (case-blind), if it is one of ours.
-std::optional<int16_t> find_format(std::string_view extension);
+// The format of an extension (case-blind), if it is one of ours.
+const Format* find_format(std::string_view extension);
+
+// The usage text, with one line per format.
+std::string usage_text();
 
 }  // namespace quorvex

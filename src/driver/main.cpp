@@ -10,41 +10,20 @@
 #include "driver/args.h"
 #include "driver/formats.h"
 #include "driver/outfile.h"
-#include "driver/writer.h"
+#include "output/output.h"
+#include "output/sink.h"
 #include "util/instream.h"
-#include "util/sink.h"
 #include "util/text.h"
 
 using namespace quorvex;
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "Quorvex 2.6c\n"
-    "Convert non-QZ timed script files to Quenza format\n"
-    "\n"
-    "Usage: quorvex [-v[erbose]] file1.ext [file2.ext] [file3.ext]...\n"
-    "\n"
-    "where the .ext extensions of the input file(s) must be one of:\n"
-    "\t.tts (TurboTitle script)\n"
-    "\t.tt  (Old TurboTitle script)\n"
-    "\t.pjs (Phoenix Japanimation Society script)\n"
-    "\t.tim (generic timed script)\n"
-    "\t.pan (Panimator script)\n"
-    "\t.sb  (Old, obscure Subtitle script - rename from .sub extension to .sb)\n"
-    "\t.zeg (ZeroG script)\n"
-    "\t.scr (MacSubtitler script)\n"
-    "\t.ssa (SubStation Alpha script)\n"
-    "\t.sub (SubSonic script)\n"
-    "\n"
-    "Output file(s) will be created with a .qz extension.\n"
-    "The -v or -verbose switch causes converted lines to be displayed.\n";
-
 // Converts one file argument; returns false when the file counts as failed.
-bool convert(const std::string& arg, Sink& outcon) {
+bool convert(const std::string& arg, Sink& outcon, bool echo) {
   // The extension is the text after the last "." that is not the first byte.
   std::string outfname = arg;
-  std::optional<int16_t> format;
+  const Format* format = nullptr;
   if (const size_t dot = outfname.rfind('.'); dot != std::string::npos && dot > 0) {
     format = find_format(std::string_view(outfname).substr(dot + 1));
     outfname.resize(dot);
@@ -54,14 +33,13 @@ bool convert(const std::string& arg, Sink& outcon) {
   if (!format) outcon.write("\nIllegal extension in filename ");
   else {
     outcon.write("\nConverting ");
-    outcon.write(script_desc[*format]);
+    outcon.write(format->description);
     outcon.write(" script ");
   }
   outcon.write(arg);
   outcon.write("\n");
   outcon.flush();
   if (!format) return false;
-  fmt = *format;
 
   InStream in = InStream::open_file(arg);
   if (!in.is_open()) {
@@ -76,9 +54,9 @@ bool convert(const std::string& arg, Sink& outcon) {
     return false;
   }
 
-  Output out(file.sink(), outcon, showlines != 0);
+  Output out(file.sink(), outcon, echo);
   write_header(out);
-  const int16_t status = formats[fmt].reader(in, out);
+  const int16_t status = format->reader(in, out);
   // A read or write fault is a failure like a bad status, and the output,
   // lacking what the input held, does not replace an earlier file.
   const bool read_fault = in.error();
@@ -98,20 +76,21 @@ int main(int argc, char** argv) {
   // Wildcards and response files expand before the switch rule applies.
   const std::vector<std::string> args = expand_args({argv + (argc > 0 ? 1 : 0), argv + argc});
 
+  bool echo = false;
   size_t first = 0;
   if (!args.empty() && args[0].size() >= 2 && args[0][0] == '-' && to_lower(args[0][1]) == 'v') {
-    showlines = 1;
+    echo = true;
     first = 1;
   }
   if (first >= args.size()) {
-    outcon.write(kUsage);
+    outcon.write(usage_text());
     outcon.flush();
     return 0;
   }
 
   int failed = 0;
   for (size_t i = first; i < args.size(); ++i)
-    if (!convert(args[i], outcon)) ++failed;
+    if (!convert(args[i], outcon, echo)) ++failed;
 
   if (failed != 0) outcon.write("\nSome file(s) may have failed to convert properly.\n");
   outcon.flush();

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "util/sink.h"
+#include "output/sink.h"
 
 namespace quorvex {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/formats.h"
-#include "driver/writer.h"
+#include "readers/readers.h"
+#include "output/output.h"
 #include "util/bytemask.h"
 #include "util/instream.h"
 #include "util/text.h"
@@ -92,7 +92,7 @@ bool usual_prefix(std::string_view line, Prefix& prefix) {
 
 }  // namespace
 
-int16_t translate_PJS(InStream& in, Output& out) {
+ReaderStatus translate_PJS(InStream& in, Output& out) {
   // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
   std::string spare;
   LineRef lin;

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/formats.h"
-#include "driver/writer.h"
+#include "readers/readers.h"
+#include "output/output.h"
 #include "util/bytemask.h"
 #include "util/instream.h"
 #include "util/text.h"
@@ -88,7 +88,7 @@ bool take_short_lines(InStream& in, std::string_view* lines, int count, size_t w
 
 }  // namespace
 
-int16_t translate_SB(InStream& in, Output& out) {
+ReaderStatus translate_SB(InStream& in, Output& out) {
   // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
   std::string spare;
   LineRef lin;

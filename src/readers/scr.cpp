@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "driver/formats.h"
-#include "driver/writer.h"
+#include "readers/readers.h"
+#include "output/output.h"
 #include "util/instream.h"
-#include "util/roomtext.h"
+#include "output/roomtext.h"
 #include "util/text.h"
 #include "util/timevalue.h"
 
@@ -52,7 +52,7 @@ int64_t mark_value(std::string_view lin) {
 
 }  // namespace
 
-int16_t translate_SCR(InStream& in, Output& out) {
+ReaderStatus translate_SCR(InStream& in, Output& out) {
   // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
   std::string spare, tmp, tline;
   LineRef lin;

@@ -15,8 +15,8 @@
 #include <string_view>
 
 
-#include "driver/formats.h"
-#include "driver/writer.h"
+#include "readers/readers.h"
+#include "output/output.h"
 #include "util/bytemask.h"
 #include "util/instream.h"
 #include "util/lines.h"
@@ -430,7 +430,7 @@ int32_t convert_style(const Fields& f, int32_t styles, std::string& tline, std::
 
 }  // namespace
 
-int16_t translate_SSA(InStream& in, Output& out) {
+ReaderStatus translate_SSA(InStream& in, Output& out) {
   makecomment("Converted SSA script - you may notice title directive redundancy.\n\n", out);
   int32_t styles = 0;
   // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.

@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/formats.h"
-#include "driver/writer.h"
+#include "readers/readers.h"
+#include "output/output.h"
 #include "util/bytemask.h"
 #include "util/host.h"
 #include "util/instream.h"
@@ -969,7 +969,7 @@ class HeldOutput {
 
 }  // namespace
 
-int16_t translate_SUB(InStream& in, Output& out) {
+ReaderStatus translate_SUB(InStream& in, Output& out) {
   const int64_t start = in.tell();
   // A file can be read again from any place, so its output is written as it
   // is made. An input that can go back to nothing beyond what it holds (bytes

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <utility>
 
-#include "driver/formats.h"
-#include "driver/writer.h"
+#include "readers/readers.h"
+#include "output/output.h"
 #include "util/bytemask.h"
 #include "util/instream.h"
 #include "util/text.h"
@@ -191,7 +191,7 @@ class HeldLine {
 
 }  // namespace
 
-int16_t translate_TTS(InStream& in, Output& out) {
+ReaderStatus translate_TTS(InStream& in, Output& out, TurboTitleKind kind) {
   // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
   std::string spare;
   LineRef lin;
@@ -258,7 +258,7 @@ int16_t translate_TTS(InStream& in, Output& out) {
       t[c2 + 1] = '{';
       n = c2 + 2;
       size_t rest = c2 + 1;
-      if (fmt == 0) {
+      if (kind == TurboTitleKind::kTurboTitle) {
         const size_t word = skip_space(s, rest);
         rest = skip_word(s, word);
         copy_piece<8>(t + n, s.data() + word, s.size() - word, rest - word);

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/formats.h"
-#include "driver/writer.h"
+#include "readers/readers.h"
+#include "output/output.h"
 #include "util/bytemask.h"
 #include "util/instream.h"
 #include "util/lines.h"
@@ -378,7 +378,7 @@ void comment_line(std::string& tline, std::string_view lin) {
 
 }  // namespace
 
-int16_t translate_ZEG(InStream& in, Output& out) {
+ReaderStatus translate_ZEG(InStream& in, Output& out) {
   int16_t status = 0;
   try {
     std::vector<std::string> fontname(kFontSlots), stylename(kStyleSlots);

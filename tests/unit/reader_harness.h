@@ -12,10 +12,10 @@
 #include <string_view>
 
 #include "driver/formats.h"
-#include "driver/writer.h"
+#include "output/output.h"
 #include "util/host.h"
 #include "util/instream.h"
-#include "util/sink.h"
+#include "output/sink.h"
 
 namespace quorvex::testing {
 
@@ -26,11 +26,13 @@ struct ReaderRun {
 };
 
 // Runs a reader over an open stream (a file, say).
-inline ReaderRun run_reader_on(Reader reader, InStream& in, bool echo = false, int16_t format = 0) {
+// The reader of a format number: TurboTitle tests name 0 or 1.
+inline Reader reader_of(int16_t format) { return formats[static_cast<size_t>(format)].reader; }
+
+inline ReaderRun run_reader_on(Reader reader, InStream& in, bool echo = false) {
   Sink file = Sink::memory();
   Sink console = Sink::memory();
   Output out(file, console, echo);
-  fmt = format;
   ReaderRun r;
   r.status = reader(in, out);
   r.file = file.contents();
@@ -38,9 +40,9 @@ inline ReaderRun run_reader_on(Reader reader, InStream& in, bool echo = false, i
   return r;
 }
 
-inline ReaderRun run_reader(Reader reader, std::string_view input, bool echo = false, int16_t format = 0) {
+inline ReaderRun run_reader(Reader reader, std::string_view input, bool echo = false) {
   InStream in = InStream::from_memory(input);
-  return run_reader_on(reader, in, echo, format);
+  return run_reader_on(reader, in, echo);
 }
 
 // `text` as a file of this host holds it: "\n" is "\r\n" on a CR LF host.
@@ -56,8 +58,7 @@ inline std::string host_text(std::string_view text) {
 // Runs a reader over bytes in memory into a real output file (a file sink
 // builds lines in its block, a memory sink does not) without echo, and
 // returns the file's bytes. `name` keeps the files of two tests apart.
-inline std::string run_reader_to_file(Reader reader, std::string_view input, const std::string& name,
-                                      int16_t format = 0) {
+inline std::string run_reader_to_file(Reader reader, std::string_view input, const std::string& name) {
   const std::string path = ::testing::TempDir() + "/" + name + "_" + std::to_string(getpid()) + ".qz";
   {
     Sink file = Sink::create_file(path);
@@ -65,7 +66,6 @@ inline std::string run_reader_to_file(Reader reader, std::string_view input, con
     if (!file.is_open()) return "(no output file)";
     Output out(file, console, false);
     InStream in = InStream::from_memory(input);
-    fmt = format;
     reader(in, out);
     if (!file.close()) return "(output file failed)";
   }

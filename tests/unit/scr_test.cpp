@@ -9,7 +9,7 @@
 
 #include "unit/reader_harness.h"
 #include "util/host.h"
-#include "util/sink.h"
+#include "output/sink.h"
 #include "util/text.h"
 
 namespace quorvex {

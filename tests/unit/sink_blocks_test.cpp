@@ -13,7 +13,7 @@
 
 #include "unit/reader_harness.h"
 #include "util/host.h"
-#include "util/sink.h"
+#include "output/sink.h"
 
 namespace quorvex {
 namespace {

@@ -1,4 +1,4 @@
-#include "util/sink.h"
+#include "output/sink.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

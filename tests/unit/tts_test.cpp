@@ -21,7 +21,7 @@ struct Case {
 void check(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto r = run_reader(translate_TTS, c.input, false, c.format);
+    const auto r = run_reader(testing::reader_of(c.format), c.input, false);
     EXPECT_EQ(r.file, c.expected);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.console, "");
@@ -169,15 +169,15 @@ TEST(Tts, UsualFrontAndLinesNextToIt) {
 
 // Echoed lines come in the file's order, comments before the line they overtake.
 TEST(Tts, EchoOfCommentsBeforeAHeldLine) {
-  const auto r = run_reader(translate_TTS, "0:00:01.00,0:00:05.00,A one\nNote\n# more\n0:00:02.00,0:00:06.00,B two\n",
-                            true, 0);
+  const auto r = run_reader(testing::reader_of(0), "0:00:01.00,0:00:05.00,A one\nNote\n# more\n0:00:02.00,0:00:06.00,B two\n",
+                            true);
   EXPECT_EQ(r.file, "# Note\n# # more\n0:00:01.00 0:00:02.00 {A} one\n0:00:02.00 0:00:06.00 {B} two\n");
   EXPECT_EQ(r.console, r.file);
 }
 
 TEST(Tts, EchoShowsEveryLine) {
   const std::string input = "Title\n0:00:01.00,0:00:05.00,A one\n0:00:02\n\n0:00:03.00,0:00:06.00,B two\n";
-  const auto r = run_reader(translate_TTS, input, true, 0);
+  const auto r = run_reader(testing::reader_of(0), input, true);
   EXPECT_EQ(r.file, "# Title\n# 0:00:02\n0:00:01.00 0:00:05.00 {A} one\n\n0:00:03.00 0:00:06.00 {B} two\n");
   EXPECT_EQ(r.console, r.file);
   EXPECT_EQ(r.status, 1);
@@ -187,7 +187,7 @@ TEST(Tts, BadLineCountSaturates) {
   std::string input;
   for (int k = 0; k < 33000; ++k) input += "1\n";
   input += "0:00:01.00,0:00:02.00,A\n";
-  const auto r = run_reader(translate_TTS, input, false, 0);
+  const auto r = run_reader(testing::reader_of(0), input, false);
   EXPECT_EQ(r.status, 32767);
   EXPECT_EQ(r.file.size(), 33000 * 4 + 26u);
 }
@@ -195,7 +195,7 @@ TEST(Tts, BadLineCountSaturates) {
 // One line near the line limit keeps its text whole, however long.
 TEST(Tts, LongTextLine) {
   const std::string text(16000, 'x');
-  const auto r = run_reader(translate_TTS, "0:00:01.00,0:00:02.00,W " + text + "\n", false, 0);
+  const auto r = run_reader(testing::reader_of(0), "0:00:01.00,0:00:02.00,W " + text + "\n", false);
   EXPECT_EQ(r.file, "0:00:01.00 0:00:02.00 {W} " + text + "\n");
 }
 

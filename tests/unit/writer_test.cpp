@@ -1,10 +1,10 @@
-#include "driver/writer.h"
+#include "output/output.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "util/sink.h"
+#include "output/sink.h"
 
 namespace quorvex {
 namespace {

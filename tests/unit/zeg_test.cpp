@@ -21,7 +21,7 @@ struct Case {
 void check(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto r = run_reader(translate_ZEG, c.input, false, 6);
+    const auto r = run_reader(translate_ZEG, c.input, false);
     EXPECT_EQ(r.file, c.expected);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.console, "");
@@ -105,7 +105,7 @@ TEST(Zeg, StyleNamesItsFontBySlot) {
       "S B times 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n"
       "S C Courier 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n"
       "S D DEFAULT 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n";
-  const auto r = run_reader(translate_ZEG, input, false, 6);
+  const auto r = run_reader(translate_ZEG, input, false);
   for (const char* directive : {"#D1 F1HL", "#D2 F2HL", "#D3 F0HL", "#D4 F0HL"})
     EXPECT_NE(r.file.find(directive), std::string::npos) << directive;
 }
@@ -182,8 +182,7 @@ TEST(Zeg, EventStylesTypedOtherwiseThanDefined) {
                             defs + "E x 0:00:01.00 0:00:02.00 LongName v a\nE x 0:00:01.00 0:00:02.00 longNAME v b\n"
                                    "E x 0:00:01.00 0:00:02.00 NINEchars v c\nE x 0:00:01.00 0:00:02.00 ab v t\n"
                                    "E x 0:00:01.00 0:00:02.00 \x01\xC3\xA9 v d\nE x 0:00:01.00 0:00:02.00 LongNam v e\n"
-                                   "E x 0:00:01.00 0:00:02.00 Ab v\n",
-                            false, 6);
+                                   "E x 0:00:01.00 0:00:02.00 Ab v\n", false);
   const std::string events = r.file.substr(r.file.find("0:00:01.00"));
   EXPECT_EQ(events,
             "0:00:01.00 0:00:02.00 [LongName] {v} a\n0:00:01.00 0:00:02.00 [longNAME] {v} b\n"
@@ -204,7 +203,7 @@ TEST(Zeg, EventWordsAtAnyPosition) {
       const std::string voice(voice_size, 'v');
       const std::string good = head + voice + gap + "t";
       const std::string six_words = head + voice;
-      const auto r = run_reader(translate_ZEG, good + "\n" + six_words + "\n", false, 6);
+      const auto r = run_reader(translate_ZEG, good + "\n" + six_words + "\n", false);
       EXPECT_EQ(r.file, "0:00:01.00 0:00:02.00 [DEFAULT] {" + voice + "} t\n" + kBad + six_words + "\n");
       EXPECT_EQ(r.status, 6);
     }
@@ -213,8 +212,7 @@ TEST(Zeg, EventWordsAtAnyPosition) {
     SCOPED_TRACE(word_size);
     const std::string word(word_size, '\x1f');  // a control byte that is not white space
     const auto r = run_reader(translate_ZEG,
-                              "E " + word + " 0:00:03.00 0:00:04.00 DEFAULT v\x01w a b\nE " + word + " 0:00:05.00\n",
-                              false, 6);
+                              "E " + word + " 0:00:03.00 0:00:04.00 DEFAULT v\x01w a b\nE " + word + " 0:00:05.00\n", false);
     EXPECT_EQ(r.file, "0:00:03.00 0:00:04.00 [DEFAULT] {v\x01w} a b\n" + kBad + "E " + word + " 0:00:05.00\n");
     EXPECT_EQ(r.status, 3);
   }
@@ -239,12 +237,12 @@ TEST(Zeg, EventLinesReadWithTheirMap) {
         SCOPED_TRACE(std::to_string(voice_size) + " [" + text + "] [" + trail + "]");
         const std::string voice(voice_size, 'v');
         const std::string out = "0:00:01.00 0:00:02.00 [DEFAULT] {" + voice + "} " + text + "\n";
-        auto r = run_reader(translate_ZEG, thrice(head + voice + " " + text + trail), false, 6);
+        auto r = run_reader(translate_ZEG, thrice(head + voice + " " + text + trail), false);
         EXPECT_EQ(r.file, out + out + out + "# !\n");
         EXPECT_EQ(r.status, 0);
         // Six words: a bad line, kept trimmed.
         const std::string six_words = head + voice;
-        r = run_reader(translate_ZEG, thrice(six_words + trail) + text + "\n", false, 6);
+        r = run_reader(translate_ZEG, thrice(six_words + trail) + text + "\n", false);
         EXPECT_EQ(r.file, kBad + six_words + "\n" + kBad + six_words + "\n" + kBad + six_words + "\n# !\n# " + text +
                               "\n");
         EXPECT_EQ(r.status, 6);
@@ -279,14 +277,14 @@ TEST(Zeg, FullTablesKeepTheLineAsAComment) {
   }
   input += "F Extra\nF Default\n";
   expected += "\n# FONT TABLE FULL; commented out:\n# F Extra\n" + fix + "0 Default\n\n";
-  const auto fonts = run_reader(translate_ZEG, input, false, 6);
+  const auto fonts = run_reader(translate_ZEG, input, false);
   EXPECT_EQ(fonts.file, expected);
   EXPECT_EQ(fonts.status, 0);
 
   input.clear();
   for (int k = 1; k <= 40; ++k) input += "S s" + std::to_string(k) + " f9 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n";
   input += "E x 0:00:01.00 0:00:02.00 s39 v t\nE x 0:00:01.00 0:00:02.00 s40 v t\n";
-  const auto styles = run_reader(translate_ZEG, input, false, 6);
+  const auto styles = run_reader(translate_ZEG, input, false);
   EXPECT_NE(styles.file.find("#D39 F0HL0HR0JCW1VT0VB400VBVH0CF0CB0 s39\n\n"
                              "\n# STYLE TABLE FULL; commented out:\n# S s40 f9 "),
             std::string::npos);
@@ -301,8 +299,7 @@ TEST(Zeg, LongNamesAreKeptWhole) {
                             "F " + font + "\nS " + style + " " + font.substr(0, 299) + "X" +
                                 " 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\nS " + style + "2 " + font +
                                 " 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\nE x 0:00:01.00 0:00:02.00 " + style + "2 " + voice +
-                                " t\nE x 0:00:01.00 0:00:02.00 " + style + "3 " + voice + " t\n",
-                            false, 6);
+                                " t\nE x 0:00:01.00 0:00:02.00 " + style + "3 " + voice + " t\n", false);
   EXPECT_NE(r.file.find("#D1 F0HL"), std::string::npos);
   EXPECT_NE(r.file.find("#D2 F1HL"), std::string::npos);
   EXPECT_NE(r.file.find("0:00:01.00 0:00:02.00 [" + style + "2] {" + voice + "} t\n"), std::string::npos);
@@ -311,28 +308,27 @@ TEST(Zeg, LongNamesAreKeptWhole) {
 
 TEST(Zeg, EveryFileStartsWithFreshTables) {
   const std::string first = "F Arial\nS Title Arial 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\nE x 0:00:01.00 0:00:02.00 Title v t\n";
-  const auto a = run_reader(translate_ZEG, first, false, 6);
+  const auto a = run_reader(translate_ZEG, first, false);
   EXPECT_EQ(a.status, 0);
   EXPECT_NE(a.file.find("#D1 F1HL"), std::string::npos);
 
   const auto b = run_reader(translate_ZEG,
                             "E x ? ? DEFAULT v t\nE x 0:00:03.00 0:00:04.00 Title v t\n"
-                            "S Other arial 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n",
-                            false, 6);
+                            "S Other arial 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n", false);
   EXPECT_EQ(b.status, 7);
   EXPECT_NE(b.file.find("#D1 F0HL"), std::string::npos);
   EXPECT_NE(b.file.find("0:00:00.00 0:00:00.00 [DEFAULT]"), std::string::npos);
 }
 
 TEST(Zeg, EchoShowsEveryLine) {
-  const auto r = run_reader(translate_ZEG, "C1 (4 4 4)\nE\nx\n", true, 6);
+  const auto r = run_reader(translate_ZEG, "C1 (4 4 4)\nE\nx\n", true);
   EXPECT_EQ(r.file, "#Palette 2 1 1 1\n\n" + kBad + "E\n# x\n");
   EXPECT_EQ(r.console, r.file);
   EXPECT_EQ(r.status, 1);
 }
 
 TEST(Zeg, EchoShowsEventLinesWrittenInPlace) {
-  const auto r = run_reader(translate_ZEG, "E x 0:00:01.00 0:00:02.00 DEFAULT v t\nE x 1:00:00.00\n", true, 6);
+  const auto r = run_reader(translate_ZEG, "E x 0:00:01.00 0:00:02.00 DEFAULT v t\nE x 1:00:00.00\n", true);
   EXPECT_EQ(r.file, "0:00:01.00 0:00:02.00 [DEFAULT] {v} t\n" + kBad + "E x 1:00:00.00\n");
   EXPECT_EQ(r.console, r.file);
 }

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "util/sink.h"
+#include "output/sink.h"
 
 namespace quorvex {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/writer.h"
+#include "output/output.h"
 
 namespace quorvex {
 

@@ -1,4 +1,4 @@
-#include "driver/writer.h"
+#include "output/output.h"
 
 #include "build_config.h"
 
