@@ -12,12 +12,6 @@ constexpr std::string_view kTimeBlockRest =
     "\n";
 }  // namespace
 
-void makecomment(std::string_view text, Output& out) {
-  out.put("# ");
-  out.put(text);
-  out.put("\n");
-}
-
 std::string_view fheader() {
   // Columns of lines 3 and 4 line up for a 14-character telephone number.
   static constexpr std::string_view text =

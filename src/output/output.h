@@ -1,7 +1,9 @@
-// The output side of one conversion: the echo rule, comment lines and the
-// header block that starts every Quenza script.
+// The output side of one conversion: the echo rule and the header block
+// that starts every Quenza script. The lines readers write are built in
+// output/lines.h.
 #pragma once
 
+#include <cassert>
 #include <string_view>
 
 #include "output/sink.h"
@@ -16,6 +18,7 @@ class Output {
   Output(Sink& file, Sink& console, bool echo) : file_(file), console_(console), echo_(echo) {}
 
   void put(std::string_view s) {
+    assert(!room_open_ && "nothing is written while a room is open");
     file_.write(s);
     if (echo_) console_.write(s);
   }
@@ -23,13 +26,28 @@ class Output {
   // commit(used) hands over the first `used` of them, echoed like put().
   // Nothing else may be written in between; reading input may go on (a
   // reader can gather a line there over several input lines).
-  char* room(size_t n) { return room_ = file_.room(n); }
+  char* room(size_t n) {
+    assert(!room_open_ && "one room at a time");
+#ifndef NDEBUG
+    room_open_ = true;
+#endif
+    return room_ = file_.room(n);
+  }
   void commit(size_t used) {
+#ifndef NDEBUG
+    room_open_ = false;
+#endif
     if (echo_) console_.write(std::string_view(room_, used));
     file_.commit(used);
   }
-  void file_only(std::string_view s) { file_.write(s); }
-  void console_only(std::string_view s) { console_.write(s); }
+  void file_only(std::string_view s) {
+    assert(!room_open_ && "nothing is written while a room is open");
+    file_.write(s);
+  }
+  void console_only(std::string_view s) {
+    assert(!room_open_ && "nothing is written while a room is open");
+    console_.write(s);
+  }
   bool echo() const { return echo_; }
 
  private:
@@ -37,10 +55,10 @@ class Output {
   Sink& console_;
   bool echo_;
   char* room_ = nullptr;
+#ifndef NDEBUG
+  bool room_open_ = false;
+#endif
 };
-
-// Writes "# " + text + "\n", echoed.
-void makecomment(std::string_view text, Output& out);
 
 // The five contact lines at the top of every output.
 std::string_view fheader();

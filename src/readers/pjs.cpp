@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "readers/readers.h"
+#include "output/lines.h"
 #include "output/output.h"
 #include "util/bytemask.h"
 #include "util/instream.h"

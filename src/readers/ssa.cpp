@@ -16,6 +16,7 @@
 
 
 #include "readers/readers.h"
+#include "output/lines.h"
 #include "output/output.h"
 #include "util/bytemask.h"
 #include "util/instream.h"

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "readers/readers.h"
+#include "output/lines.h"
 #include "output/output.h"
 #include "util/bytemask.h"
 #include "util/host.h"

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "readers/readers.h"
+#include "output/lines.h"
 #include "output/output.h"
 #include "util/bytemask.h"
 #include "util/instream.h"

@@ -1,3 +1,4 @@
+#include "output/lines.h"
 #include "output/output.h"
 
 #include <gtest/gtest.h>

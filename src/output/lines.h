@@ -1,0 +1,47 @@
+// The lines every reader writes: plain lines, comment lines, event lines and
+// "#D" style directives. Each is built straight into the output's block and
+// echoed once, so a reader only names the pieces.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "output/output.h"
+
+namespace quorvex {
+
+// "# " + text + "\n": a comment line.
+void makecomment(std::string_view text, Output& out);
+
+// The pieces, then "\n", as one line.
+void put_line(Output& out, std::initializer_list<std::string_view> pieces);
+
+// An event line: the start time, a blank, the stop time, a blank, then the
+// rest (the reader's directive field and the text) and "\n". The times are
+// texts in hundredths as the reader printed them.
+void put_event(Output& out, std::string_view start, std::string_view stop,
+               std::initializer_list<std::string_view> rest);
+
+// A "#D" style directive, built field by field:
+//   StyleDirective d(1);                 // "#D1 "
+//   d.flag("SB").letter("J", 'C').number("HL", 5);
+//   d.put(out, "[Main]");               // "#D1 SBJCHL5 [Main]\n"
+class StyleDirective {
+ public:
+  explicit StyleDirective(int64_t slot);
+  // Text as it is, such as "SB".
+  StyleDirective& flag(std::string_view text);
+  // A key and a one-letter value, such as "JC".
+  StyleDirective& letter(std::string_view key, char value);
+  // A key and a decimal value, such as "HL5".
+  StyleDirective& number(std::string_view key, int64_t value);
+  // The directive, then a blank and `tail` (the style's name), and "\n".
+  void put(Output& out, std::string_view tail);
+
+ private:
+  std::string text_;
+};
+
+}  // namespace quorvex
