@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "util/bytes.h"
 #include "util/instream.h"
 #include "util/text.h"
 #include "util/timevalue.h"
@@ -172,6 +173,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view rest = std::string_view(text).substr(pos);
     if (atoll(rest) != want || atoi(rest) != saturate32(want) || atol(rest) != saturate32(want))
       fail("atoi, atol or atoll differs");
+  }
+
+  // copy_bytes is memcpy, for every length and every offset into a buffer.
+  {
+    const size_t n = std::min<size_t>(body.size(), data[1] % 40);
+    std::string dst(n + 16, '\x7f'), want = dst;
+    const size_t at = data[0] % 8;
+    std::memcpy(want.data() + at, body.data(), n);
+    if (copy_bytes(dst.data() + at, body.data(), n) != dst.data() + at + n || dst != want) fail("copy_bytes differs from memcpy");
   }
 
   // Formatters, on values taken from the input bytes.

@@ -9,20 +9,41 @@
 #include <string_view>
 
 #include "output/output.h"
+#include "util/bytes.h"
 
 namespace quorvex {
 
 // "# " + text + "\n": a comment line.
 void makecomment(std::string_view text, Output& out);
 
+namespace detail {
+// The pieces of `a` and then of `b`, and "\n", as one line written in place.
+// Inline: a reader's call names its pieces, so the loops unroll.
+inline void put_pieces(Output& out, std::initializer_list<std::string_view> a,
+                       std::initializer_list<std::string_view> b) {
+  size_t n = 1;
+  for (std::string_view s : a) n += s.size();
+  for (std::string_view s : b) n += s.size();
+  char* p = out.room(n);
+  for (std::string_view s : a) p = copy_bytes(p, s.data(), s.size());
+  for (std::string_view s : b) p = copy_bytes(p, s.data(), s.size());
+  *p = '\n';
+  out.commit(n);
+}
+}  // namespace detail
+
 // The pieces, then "\n", as one line.
-void put_line(Output& out, std::initializer_list<std::string_view> pieces);
+inline void put_line(Output& out, std::initializer_list<std::string_view> pieces) {
+  detail::put_pieces(out, pieces, {});
+}
 
 // An event line: the start time, a blank, the stop time, a blank, then the
 // rest (the reader's directive field and the text) and "\n". The times are
 // texts in hundredths as the reader printed them.
-void put_event(Output& out, std::string_view start, std::string_view stop,
-               std::initializer_list<std::string_view> rest);
+inline void put_event(Output& out, std::string_view start, std::string_view stop,
+                      std::initializer_list<std::string_view> rest) {
+  detail::put_pieces(out, {start, " ", stop, " "}, rest);
+}
 
 // A "#D" style directive, built field by field:
 //   StyleDirective d(1);                 // "#D1 "

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "output/sink.h"
 
@@ -34,6 +36,46 @@ TEST(Writer, LinesWrittenInPlaceAreEchoedLikePut) {
     out.put("c\n");
     EXPECT_EQ(file.contents(), "a\nb\nc\n");
     EXPECT_EQ(console.contents(), echo ? file.contents() : "");
+  }
+}
+
+TEST(Writer, LineBuildersJoinTheirPieces) {
+  // Texts of every width around the short copies, and one past the sink's slack for a line.
+  const std::string long_text(20000, 'x');
+  struct Case {
+    const char* name;
+    void (*write)(Output&, std::string_view);
+    std::string (*want)(std::string_view);
+  };
+  const std::vector<Case> cases = {
+      {"plain line", [](Output& o, std::string_view t) { put_line(o, {"a", "", t, "b"}); },
+       [](std::string_view t) { return std::string("a").append(t).append("b\n"); }},
+      {"event line", [](Output& o, std::string_view t) { put_event(o, "0:00:01.00", "0:00:02.00", {"D ", t}); },
+       [](std::string_view t) { return std::string("0:00:01.00 0:00:02.00 D ").append(t).append("\n"); }},
+      {"event without rest", [](Output& o, std::string_view) { put_event(o, "1", "2", {}); },
+       [](std::string_view) { return std::string("1 2 \n"); }},
+      {"style directive",
+       [](Output& o, std::string_view t) {
+         StyleDirective(1).flag("SB").letter("J", 'C').number("HL", 5).number("HR", -95).put(o, t);
+       },
+       [](std::string_view t) { return std::string("#D1 SBJCHL5HR-95 ").append(t).append("\n"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool crlf : {false, true}) {
+      Sink file = Sink::memory(crlf), console = Sink::memory();
+      Output out(file, console, true);
+      std::string want, in_file;
+      for (size_t width : {0, 1, 7, 16, 17, 20000}) {
+        const std::string_view text = std::string_view(long_text).substr(0, width);
+        c.write(out, text);
+        const std::string line = c.want(text);
+        want += line;
+        in_file.append(line, 0, line.size() - 1).append(crlf ? "\r\n" : "\n");
+      }
+      EXPECT_EQ(console.contents(), want);
+      EXPECT_EQ(file.contents(), in_file);
+    }
   }
 }
 
