@@ -4,21 +4,22 @@
 //   Hello
 //   there
 //   /35
-// The closing mark writes the subtitle as one event line. Command lines,
-// beginning with "]", are kept as comments in the file only; everything
-// before the first time mark is dropped.
-#include <algorithm>
+// The closing mark writes the subtitle as one event line,
+//   0:00:01.00 0:00:03.50 D Hello there
+// and opens the next one. Command lines, beginning with "]", are kept as
+// comments in the file only; everything before the first time mark is
+// dropped.
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
-#include "readers/readers.h"
+#include "output/lines.h"
 #include "output/output.h"
+#include "readers/readers.h"
+#include "util/clocktext.h"
 #include "util/instream.h"
-#include "output/roomtext.h"
+#include "util/lines.h"
 #include "util/text.h"
-#include "util/timevalue.h"
 
 namespace quorvex {
 
@@ -26,75 +27,56 @@ namespace {
 
 constexpr std::string_view kCommandOpen = "\n# MacSubtitler command: ";
 
-// The subtitle text is gathered straight into the output's room (RoomText),
-// behind the usual "H:MM:SS.F0 H:MM:SS.F0 D" head; a command line's comment
-// overtakes it.
-constexpr size_t kShortClock = 10;  // "H:MM:SS.F0"
-constexpr size_t kWidestHead = 2 * kClockText + 3;
-using SubtitleText = RoomText<2 * kShortClock + 3, kWidestHead>;
+// A command line: "]" as the line's first byte, before any trimming.
+bool is_command(std::string_view lin) { return !lin.empty() && lin[0] == ']'; }
 
 // A trimmed line that marks a time: "/" and a digit.
-bool is_time_mark(std::string_view lin) { return lin.size() >= 2 && lin[0] == '/' && is_digit(lin[1]); }
+bool is_time_mark(std::string_view line) { return line.size() >= 2 && line[0] == '/' && is_digit(line[1]); }
 
-int64_t mark_value(std::string_view lin) {
-  return saturate32(scan_number(lin, 1).value);
-}
-
-// "mark stop D" into `p`, which has room for the widest; returns its end.
-[[gnu::always_inline]] inline char* put_head(char* p, int64_t mark, int64_t stop) {
-  p = put_tenths(p, mark);
-  *p++ = ' ';
-  p = put_tenths(p, stop);
-  *p++ = ' ';
-  *p++ = 'D';
-  return p;
-}
+// The tenths a time mark counts: the number after its "/".
+int32_t mark_value(std::string_view line) { return saturate32(scan_number(line, 1).value); }
 
 }  // namespace
 
 ReaderStatus translate_SCR(InStream& in, Output& out) {
   // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
-  std::string spare, tmp, tline;
+  std::string spare;
   LineRef lin;
-  // The trimmed line is a view into `lin`: nothing moves for a line with
-  // leading blanks.
+  std::string tmp;    // the text of the pending subtitle: " " and each of its lines
+  std::string tline;  // a command's comment
+
+  // Everything before the first time mark is dropped.
   std::string_view line;
   bool started = false;
-  while (!started && qfgets(lin, spare, kLineLimit, in)) started = is_time_mark(line = tstrip(std::string_view(lin)));
+  while (!started && qfgets(lin, spare, kLineLimit, in)) started = is_time_mark(line = tstrip(lin.view()));
   if (!started) return 0;
 
-  int64_t mark = mark_value(line);
-  SubtitleText text(tmp);
-  text.open(out);
+  int32_t mark = mark_value(line);  // where the pending subtitle begins
   while (qfgets(lin, spare, kLineLimit, in)) {
-    if (!lin.empty() && lin[0] == ']') {
-      // The gathered text stays: the command sits inside the subtitle.
+    if (is_command(lin)) {
+      // The command is kept whole, line end included. The gathered text
+      // stays: the command sits inside the subtitle.
       tline.assign(kCommandOpen);
-      tline.append(lin);
+      tline.append(lin.view());
       tline.push_back('\n');
-      text.put_apart(out, tline);
+      out.file_only(tline);
       continue;
     }
-    // Trimming leaves the first two bytes of a line that starts with "/"
-    // as they are, and a time mark is read from those on: such lines, half
-    // of a script, are used untrimmed.
-    line = lin.empty() || lin[0] != '/' ? tstrip(std::string_view(lin)) : std::string_view(lin);
+    line = tstrip(lin.view());
     if (line.empty()) continue;
     if (line[0] != '/') {
-      text.add(line);
+      tmp.push_back(' ');
+      tmp.append(line);
       continue;
     }
     if (!is_time_mark(line)) continue;
 
-    const int64_t n = mark_value(line);
-    if (!text.empty()) {
-      char head[kWidestHead];
-      text.close(out, std::string_view(head, static_cast<size_t>(put_head(head, mark, n) - head)));
-    }
+    const int32_t n = mark_value(line);
+    if (!tmp.empty()) put_event(out, TenthsClock(mark), TenthsClock(n), {"D", tmp});
+    tmp.clear();
     mark = n;
   }
   // A text after the last mark has no stop time.
-  text.drop(out);
   return 0;
 }
 

@@ -50,10 +50,10 @@ TEST(TimedPair, LinesConvertOneByOne) {
   }
 }
 
-// Lines of 16 bytes or more starting "digits,digits,\"" take a shorter way
-// than the others, and clocks reuse the hours and minutes of the last one
-// while they stay in its minute: each line alone and all in one script.
-TEST(TimedPair, UsualLinesAndTheirEdges) {
+// Times across minutes, hours and the ten-hour width, and numbers of many
+// widths: each line alone and all in one script, where every line is
+// converted on its own whatever came before it.
+TEST(TimedPair, TimesOfEveryWidth) {
   struct Case {
     std::string_view input, output;
   };
@@ -74,8 +74,8 @@ TEST(TimedPair, UsualLinesAndTheirEdges) {
       {"00,00,\"zero values line\"", "0:00:00.00 0:00:00.00 D zero values line"},
       {"12,34 ,\"blank after the stop\"", "0:00:01.20 0:00:03.40 D blank after the stop"},
       {"12,34,x\"quoted later\"", "0:00:01.20 0:00:03.40 D quoted later"},
-      {"12,34,\"abcdefgh\"", "0:00:01.20 0:00:03.40 D abcdefgh"},  // 16 bytes
-      {"12,34,\"abcdefg\"", "0:00:01.20 0:00:03.40 D abcdefg"},    // 15 bytes
+      {"12,34,\"abcdefgh\"", "0:00:01.20 0:00:03.40 D abcdefgh"},
+      {"12,34,\"abcdefg\"", "0:00:01.20 0:00:03.40 D abcdefg"},
       {"12,34,\"  trailing  \"", "0:00:01.20 0:00:03.40   trailing~~"},
       {"1234567,123456,\"", "34:17:36.70 3:25:45.60 "},  // the one quote ends the line
       {"12,34,\"say \"hi\" now\"", "0:00:01.20 0:00:03.40 D say \"hi\" now"},
@@ -91,7 +91,7 @@ TEST(TimedPair, UsualLinesAndTheirEdges) {
   EXPECT_EQ(run_reader(translate_PJS, all_in).file, all_out);
 }
 
-// The line buffer grows for a long text and is reused for shorter ones.
+// A text near the line limit, then short ones.
 TEST(TimedPair, TextsOfEveryLength) {
   const std::string text(16000, 'x');
   const auto r = run_reader(translate_PJS, "1,2,\"a\"\n3,4,\"" + text + "\"\n5,-99999999999,\"b\"\n");

@@ -1,16 +1,9 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "unit/reader_harness.h"
-#include "util/host.h"
-#include "output/sink.h"
-#include "util/text.h"
 
 namespace quorvex {
 namespace {
@@ -72,6 +65,10 @@ TEST(MacSubtitler, BracketLines) {
       {"line ends are read as one line feed", "/10\n]a\r\n]b\r",
        "\n# MacSubtitler command: ]a\n\n\n# MacSubtitler command: ]b\n\n"},
       {"the last line without a line end", "/10\n]end", "\n# MacSubtitler command: ]end\n"},
+      {"after the last mark, around a text that is dropped", "/10\nHi\n/20\nlost\n]after\nmore\n",
+       "0:00:01.00 0:00:02.00 D Hi\n\n# MacSubtitler command: ]after\n\n"},
+      {"inside a long text behind wide times", "/0\n" + std::string(9000, 'a') + "\n]in\nz\n/400000\n",
+       "\n# MacSubtitler command: ]in\n\n0:00:00.00 11:06:40.00 D " + std::string(9000, 'a') + " z\n"},
   };
   for (const auto& c : cases) {
     const auto r = run_reader(translate_SCR, c.input);
@@ -94,53 +91,6 @@ TEST(MacSubtitler, TextOfAnyLength) {
   }
   input += "/20\n";
   EXPECT_EQ(run_reader(translate_SCR, input).file, "0:00:01.00 0:00:02.00 D" + text + "\n");
-}
-
-// "H:MM:SS.T0" for a count of tenths.
-std::string tenths_clock(long t) {
-  const auto two = [](long v) {
-    std::string d = std::to_string(v);
-    if (d.size() < 2) d.insert(d.begin(), '0');
-    return d;
-  };
-  return std::to_string(t / 36000) + ":" + two(t / 600 % 60) + ":" + two(t / 10 % 60) + "." +
-         std::to_string(t % 10) + "0";
-}
-
-// The text of a subtitle is gathered in the output's room while it fits
-// there (some 8000 bytes, less the widest times) and nothing else is
-// written; beyond that, or once a command's comment went out in between, it
-// goes on apart. Texts of one line or two around that limit, behind usual and
-// wide times, with comments before, inside and after them, come out whole
-// and alike in memory and in a file, whose room lies in its block.
-TEST(MacSubtitler, TextsAroundTheRoomLimit) {
-  std::string input = "/0\n", expected, events;
-  long start = 0;
-  int k = 0;
-  for (size_t len = 7950; len <= 8200; len += 5) {
-    for (const long step : {15L, 400000L, 40L}) {
-      ++k;
-      const long stop = start + step;
-      const std::string a(len, static_cast<char>('a' + k % 26)), b(k % 3 == 0 ? 40 : 0, 'z');
-      const std::string before = k % 4 == 0 ? "]before " + std::to_string(k) : "";
-      const std::string inside = k % 5 == 0 ? "]inside " + std::to_string(k) : "";
-      input += (before.empty() ? "" : before + "\n") + a + "\n" + (inside.empty() ? "" : inside + "\n") +
-               (b.empty() ? "" : b + "\n") + "/" + std::to_string(stop) + "\n";
-      for (const std::string& c : {before, inside})
-        if (!c.empty()) expected += "\n# MacSubtitler command: " + c + "\n\n";
-      const std::string event = tenths_clock(start) + " " + tenths_clock(stop) + " D " + a + (b.empty() ? "" : " " + b) + "\n";
-      expected += event;
-      events += event;
-      start = stop;
-    }
-  }
-  input += "]after\nlost\n";
-  expected += "\n# MacSubtitler command: ]after\n\n";
-  const auto r = run_reader(translate_SCR, input, true);
-  EXPECT_TRUE(r.file == expected);
-  EXPECT_TRUE(r.console == events);
-
-  EXPECT_TRUE(testing::run_reader_to_file(translate_SCR, input, "scr_room") == testing::host_text(expected));
 }
 
 }  // namespace
