@@ -244,8 +244,14 @@ bool next_word(std::string_view line, size_t& at) {
   return at < line.size();
 }
 
-// The word that starts at `at`.
-std::string_view word_at(std::string_view line, size_t at) { return line.substr(at, skip_word(line, at) - at); }
+// The word that starts at `at`; `at` moves on to the next word, or to the
+// end of the line when none follows.
+std::string_view take_word(std::string_view line, size_t& at) {
+  const size_t end = skip_word(line, at);
+  const std::string_view word = line.substr(at, end - at);
+  at = skip_space(line, end);
+  return word;
+}
 
 // "E - start stop style voice text...": writes the event line and returns 0,
 // or returns the code of a bad line and writes nothing. The times carry over
@@ -260,10 +266,10 @@ int16_t event_line(std::string_view line, TimeValue& start, TimeValue& stop, con
   if (!next_word(line, at)) return 3;
   strtotime(line.substr(at), stop, kRes);
   if (!next_word(line, at)) return 4;
-  const std::string_view style = word_at(line, at);
-  if (!next_word(line, at)) return 5;
-  const std::string_view voice = word_at(line, at);
-  if (!next_word(line, at)) return 6;
+  const std::string_view style = take_word(line, at);
+  if (at == line.size()) return 5;
+  const std::string_view voice = take_word(line, at);
+  if (at == line.size()) return 6;
   const std::string_view text = line.substr(at);
   if (styles.find(style) < 0) return kUnknownStyle;
 
