@@ -52,8 +52,8 @@ constexpr std::string_view kBadNote = "NEXT LINE WAS BAD; commented out:";
 constexpr std::string_view kFontsFullNote = "FONT TABLE FULL; commented out:";
 constexpr std::string_view kStylesFullNote = "STYLE TABLE FULL; commented out:";
 
-// The codes of a bad event line: the number of words it has when it stops
-// short of the text, or this one when its style is not defined.
+// A bad event line's code is the number of words it has when it stops short
+// of the text (1 to 6), or this one when it names no defined style.
 constexpr int16_t kUnknownStyle = 7;
 
 // Formatted scanning by the C library's rules: white space in a pattern
@@ -64,7 +64,7 @@ class Scanner {
  public:
   explicit Scanner(std::string_view s) : s_(s) {}
 
-  Scanner& blank() {  // " "
+  Scanner& blank() {  // white space in the pattern
     if (ok_) i_ = skip_space(s_, i_);
     return *this;
   }
@@ -105,6 +105,7 @@ class Scanner {
 // The text from index `from` on; empty for a line too short to have it.
 std::string_view rest(std::string_view s, size_t from) { return from < s.size() ? s.substr(from) : ""; }
 
+// A number as "%d" prints it.
 std::string dec(int64_t v) { return std::to_string(v); }
 
 // Colours 1 and 2 trade places.
@@ -179,7 +180,7 @@ void font_line(std::string_view line, NameTable& fonts, Output& out) {
 //   name font - hl hr vt vb j v cf - cb fade_in fade_out vh.frac w
 struct StyleFields {
   std::string_view name, font, frac;
-  int32_t ignored = 0, hl = 0, hr = 0, vt = 0, vb = 0, j = 0, v = 0, cf = 0, unused_colour = 0, cb = 0;
+  int32_t unused = 0, hl = 0, hr = 0, vt = 0, vb = 0, j = 0, v = 0, cf = 0, unused_colour = 0, cb = 0;
   int32_t fade_in = 0, fade_out = 0, vh = 0, w = 0;
 };
 
@@ -191,7 +192,7 @@ void style_line(std::string_view line, NameTable& styles, const NameTable& fonts
   Scanner(rest(line, 2))
       .word(f.name)
       .word(f.font)
-      .num(f.ignored)
+      .num(f.unused)
       .num(f.hl)
       .num(f.hr)
       .num(f.vt)
