@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "unit/reader_harness.h"
@@ -9,6 +10,7 @@
 namespace quorvex {
 namespace {
 
+using namespace std::string_view_literals;
 using testing::run_reader;
 
 struct Case {
@@ -153,28 +155,32 @@ TEST(Zeg, EventLines) {
   });
 }
 
-// Typed times that print back unchanged are kept as typed; every other
-// shape goes through the parse, and the value it leaves carries over.
-TEST(Zeg, EventTimesAtTheEdgesOfTheUsualShape) {
+// A time is read from its word to the end of the line by the clock rules:
+// any one byte between fields, minutes and seconds with their own weights.
+// What a parse leaves carries over to the next line.
+TEST(Zeg, EventTimes) {
   check({
-      {"largest fields kept", "E x 0:59:59.99 9:59:59.99 DEFAULT v a\n", "0:59:59.99 9:59:59.99 [DEFAULT] {v} a\n"},
+      {"largest two-digit fields", "E x 0:59:59.99 9:59:59.99 DEFAULT v a\n", "0:59:59.99 9:59:59.99 [DEFAULT] {v} a\n"},
       {"sixty minutes or seconds carry", "E x 0:60:00.00 0:00:60.00 DEFAULT v b\n",
        "1:00:00.00 0:01:00.00 [DEFAULT] {v} b\n"},
       {"other separators", "E x 0;00:00.00 0:00:01,50 DEFAULT v c\n", "0:00:00.00 0:00:01.50 [DEFAULT] {v} c\n"},
-      {"a digit after the shape, a letter in it", "E x 0:00:00.001 0:00:0a.00 DEFAULT v d\n",
+      {"a digit after the fraction, a letter in the seconds", "E x 0:00:00.001 0:00:0a.00 DEFAULT v d\n",
        "0:00:00.01 0:00:00.00 [DEFAULT] {v} d\n"},
       {"ten hours, one fraction digit", "E x 10:00:00.00 0:00:00.0 DEFAULT v e\n",
        "10:00:00.00 0:00:00.00 [DEFAULT] {v} e\n"},
-      {"a letter right after the shape", "E x 0:00:05.25x 0:00:06.75 DEFAULT v f\n",
+      {"a letter right after the fraction", "E x 0:00:05.25x 0:00:06.75 DEFAULT v f\n",
        "0:00:05.25 0:00:06.75 [DEFAULT] {v} f\n"},
-      {"a bad time after a kept one keeps its whole seconds",
+      {"a fraction not below a hundred", "E x 0:00:05.100 0:00:06.-5 DEFAULT v g\n",
+       "0:00:05.00 0:00:06.00 [DEFAULT] {v} g\n"},
+      {"a bad time keeps the whole seconds before it",
        "E x 1:02:03.04 2:03:04.05 DEFAULT v a\nE x abc 0:00:06.00 DEFAULT v b\nE x 0:00:07.00 - DEFAULT v c\n",
        "1:02:03.04 2:03:04.05 [DEFAULT] {v} a\n1:02:03.00 0:00:06.00 [DEFAULT] {v} b\n"
        "0:00:07.00 0:00:06.00 [DEFAULT] {v} c\n"},
   });
 }
 
-TEST(Zeg, EventStylesTypedOtherwiseThanDefined) {
+// Event lines name their style as they like: any case, any length, any bytes.
+TEST(Zeg, EventStylesMatchedCaseBlind) {
   const std::string defs =
       "S LongName x 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\nS NineChars x 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n"
       "S ab x 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\nS \x01\xC3\xA9 x 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n";
@@ -182,89 +188,81 @@ TEST(Zeg, EventStylesTypedOtherwiseThanDefined) {
                             defs + "E x 0:00:01.00 0:00:02.00 LongName v a\nE x 0:00:01.00 0:00:02.00 longNAME v b\n"
                                    "E x 0:00:01.00 0:00:02.00 NINEchars v c\nE x 0:00:01.00 0:00:02.00 ab v t\n"
                                    "E x 0:00:01.00 0:00:02.00 \x01\xC3\xA9 v d\nE x 0:00:01.00 0:00:02.00 LongNam v e\n"
-                                   "E x 0:00:01.00 0:00:02.00 Ab v\n", false);
+                                   "E x 0:00:01.00 0:00:02.00 \x01\xE3\xA9 v f\nE x 0:00:01.00 0:00:02.00 Ab v\n",
+                            false);
   const std::string events = r.file.substr(r.file.find("0:00:01.00"));
   EXPECT_EQ(events,
             "0:00:01.00 0:00:02.00 [LongName] {v} a\n0:00:01.00 0:00:02.00 [longNAME] {v} b\n"
             "0:00:01.00 0:00:02.00 [NINEchars] {v} c\n0:00:01.00 0:00:02.00 [ab] {v} t\n"
             "0:00:01.00 0:00:02.00 [\x01\xC3\xA9] {v} d\n" +
-                kBad + "E x 0:00:01.00 0:00:02.00 LongNam v e\n" + kBad + "E x 0:00:01.00 0:00:02.00 Ab v\n");
+                kBad + "E x 0:00:01.00 0:00:02.00 LongNam v e\n" + kBad + "E x 0:00:01.00 0:00:02.00 \x01\xE3\xA9 v f\n" +
+                kBad + "E x 0:00:01.00 0:00:02.00 Ab v\n");
   EXPECT_EQ(r.status, 6);
 }
 
-// The words of an event line wherever they fall: the text starting on
-// either side of bytes 16, 48 and 64, a line ending there, the time words
-// beyond byte 64, and white space other than blanks.
-TEST(Zeg, EventWordsAtAnyPosition) {
-  const std::string head = "E x 0:00:01.00 0:00:02.00 DEFAULT ";  // the voice starts at byte 34
-  for (size_t voice_size : {10u, 12u, 13u, 14u, 15u, 28u, 29u, 30u, 31u, 32u, 40u}) {
-    for (const char* gap : {" ", "\t", " \v\f "}) {
-      SCOPED_TRACE(std::to_string(voice_size) + " " + gap);
-      const std::string voice(voice_size, 'v');
-      const std::string good = head + voice + gap + "t";
-      const std::string six_words = head + voice;
-      const auto r = run_reader(translate_ZEG, good + "\n" + six_words + "\n", false);
-      EXPECT_EQ(r.file, "0:00:01.00 0:00:02.00 [DEFAULT] {" + voice + "} t\n" + kBad + six_words + "\n");
-      EXPECT_EQ(r.status, 6);
-    }
-  }
-  for (size_t word_size : {40u, 59u, 60u, 61u, 100u}) {
-    SCOPED_TRACE(word_size);
-    const std::string word(word_size, '\x1f');  // a control byte that is not white space
-    const auto r = run_reader(translate_ZEG,
-                              "E " + word + " 0:00:03.00 0:00:04.00 DEFAULT v\x01w a b\nE " + word + " 0:00:05.00\n", false);
-    EXPECT_EQ(r.file, "0:00:03.00 0:00:04.00 [DEFAULT] {v\x01w} a b\n" + kBad + "E " + word + " 0:00:05.00\n");
-    EXPECT_EQ(r.status, 3);
-  }
-  // A time is read from the rest of the line: blanks separate its fields.
-  check({{"a good line of thirteen bytes", "S S x 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\nE x 1 2 S v t\nE x 1 2 s v\n",
-          "# ZeroG STYLE 1: S x 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n#D1 F0HL0HR0JCW1VT0VB400VBVH0CF0CB0 S\n\n"
-          "1:02:00.00 2:00:00.00 [S] {v} t\n" + kBad + "E x 1 2 s v\n",
-          6}});
+// Words are apart by any run of white space; other control bytes belong to
+// a word, and a time is read from the rest of the line.
+TEST(Zeg, EventWords) {
+  const std::string head = "E x 0:00:01.00 0:00:02.00 DEFAULT voice";
+  const std::string control(100, '\x1f');
+  check({
+      {"a tab between voice and text", head + "\tt\n" + head + "\n",
+       "0:00:01.00 0:00:02.00 [DEFAULT] {voice} t\n" + kBad + head + "\n", 6},
+      {"blanks, vertical tab and form feed", head + " \v\f t u\n", "0:00:01.00 0:00:02.00 [DEFAULT] {voice} t u\n"},
+      {"control bytes inside words",
+       "E " + control + " 0:00:03.00 0:00:04.00 DEFAULT v\x01w a b\nE " + control + " 0:00:05.00\n",
+       "0:00:03.00 0:00:04.00 [DEFAULT] {v\x01w} a b\n" + kBad + "E " + control + " 0:00:05.00\n", 3},
+      {"times of one field each", "S S x 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\nE x 1 2 S v t\nE x 1 2 s v\n",
+       "# ZeroG STYLE 1: S x 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\n#D1 F0HL0HR0JCW1VT0VB400VBVH0CF0CB0 S\n\n"
+       "1:02:00.00 2:00:00.00 [S] {v} t\n" + kBad + "E x 1 2 s v\n",
+       6},
+  });
 }
 
-// An event line with 64 bytes buffered is read and mapped in one pass, its
-// end found in the map or after it: lines that end inside the map, at its
-// edge or past it, with each line end and trailing blanks, must come out as
-// any other line does, good or bad.
-TEST(Zeg, EventLinesReadWithTheirMap) {
-  // The line three times, ended by LF, CR LF and CR, and a last line after them.
-  const auto thrice = [](const std::string& line) { return line + "\n" + line + "\r\n" + line + "\r" + "!\n"; };
-  const std::string head = "E x 0:00:01.00 0:00:02.00 DEFAULT ";  // the voice starts at byte 34
-  for (size_t voice_size = 1; voice_size < 34; ++voice_size) {
-    for (const std::string text : {"t", "a text of twenty-one", "a text of thirty bytes or more, up to 40"}) {
-      for (const std::string trail : {"", " ", " \t "}) {
-        SCOPED_TRACE(std::to_string(voice_size) + " [" + text + "] [" + trail + "]");
-        const std::string voice(voice_size, 'v');
-        const std::string out = "0:00:01.00 0:00:02.00 [DEFAULT] {" + voice + "} " + text + "\n";
-        auto r = run_reader(translate_ZEG, thrice(head + voice + " " + text + trail), false);
-        EXPECT_EQ(r.file, out + out + out + "# !\n");
-        EXPECT_EQ(r.status, 0);
-        // Six words: a bad line, kept trimmed.
-        const std::string six_words = head + voice;
-        r = run_reader(translate_ZEG, thrice(six_words + trail) + text + "\n", false);
-        EXPECT_EQ(r.file, kBad + six_words + "\n" + kBad + six_words + "\n" + kBad + six_words + "\n# !\n# " + text +
-                              "\n");
-        EXPECT_EQ(r.status, 6);
-      }
-    }
+// Every line end is one, white space at both ends of a line goes, and a NUL
+// ends the line's text.
+TEST(Zeg, LinesAsRead) {
+  const std::string good = "E x 0:00:01.00 0:00:02.00 DEFAULT v a text";
+  const std::string six_words = "E x 0:00:01.00 0:00:02.00 DEFAULT v";
+  const std::string out = "0:00:01.00 0:00:02.00 [DEFAULT] {v} a text\n";
+  for (const std::string trail : {"", " ", " \t "}) {
+    SCOPED_TRACE("[" + trail + "]");
+    check({
+        {"LF, CR LF and CR", good + trail + "\n" + good + trail + "\r\n" + good + trail + "\r!\n",
+         out + out + out + "# !\n"},
+        {"bad lines are kept trimmed", six_words + trail + "\n" + six_words + trail + "\r\n" + six_words + trail + "\r!",
+         kBad + six_words + "\n" + kBad + six_words + "\n" + kBad + six_words + "\n# !\n", 6},
+        {"no line end at the end", "  " + good + trail, out},
+    });
   }
   check({
-      {"NUL inside and past the map",
+      {"NUL in a line",
        std::string("E x 0:00:01.00 0:00:02.00 DEFAULT vvvvvvvvvvvvvvvvvvvvvv a\0b\n"
-                   "E x 0:00:01.00 0:00:02.00 DEFAULT v text that runs on past the first sixty-four bytes \0 of it\n",
-                   155) +
-           "E x 0:00:01.00 0:00:02.00 DEFAULT v and a last line long enough to be read with its map\n!\n",
+                   "E x 0:00:01.00 0:00:02.00 DEFAULT v text that runs on past the first sixty-four bytes \0 of it\n"
+                   "E x 0:00:01.00 0:00:02.00 DEFAULT v\0 text\n!\n"sv),
        "0:00:01.00 0:00:02.00 [DEFAULT] {vvvvvvvvvvvvvvvvvvvvvv} a\n"
-       "0:00:01.00 0:00:02.00 [DEFAULT] {v} text that runs on past the first sixty-four bytes\n"
-       "0:00:01.00 0:00:02.00 [DEFAULT] {v} and a last line long enough to be read with its map\n# !\n"},
+       "0:00:01.00 0:00:02.00 [DEFAULT] {v} text that runs on past the first sixty-four bytes\n" +
+           kBad + "E x 0:00:01.00 0:00:02.00 DEFAULT v\n# !\n",
+       6},
       {"leading blanks, tabs and a lower-case keyword",
-       "  E x 0:00:01.00 0:00:02.00 DEFAULT v lead blanks and a text that is long enough here\n"
-       "E x 0:00:01.00 0:00:02.00 DEFAULT\tv\ttab and a text that is long enough to be mapped\n"
-       "e x 0:00:01.00 0:00:02.00 default v lower case and a text that is long enough to map\n!\n",
-       "0:00:01.00 0:00:02.00 [DEFAULT] {v} lead blanks and a text that is long enough here\n"
-       "0:00:01.00 0:00:02.00 [DEFAULT] {v} tab and a text that is long enough to be mapped\n"
-       "0:00:01.00 0:00:02.00 [default] {v} lower case and a text that is long enough to map\n# !\n"},
+       "  E x 0:00:01.00 0:00:02.00 DEFAULT v lead\n"
+       "E x 0:00:01.00 0:00:02.00 DEFAULT\tv\ttab\n"
+       "e x 0:00:01.00 0:00:02.00 default v lower case\n",
+       "0:00:01.00 0:00:02.00 [DEFAULT] {v} lead\n"
+       "0:00:01.00 0:00:02.00 [DEFAULT] {v} tab\n"
+       "0:00:01.00 0:00:02.00 [default] {v} lower case\n"},
+  });
+}
+
+// A line longer than the line limit is read in pieces of that many bytes;
+// each piece is a line of its own.
+TEST(Zeg, LongLinesComeInPieces) {
+  const std::string head = "E x 0:00:01.00 0:00:02.00 DEFAULT v ";
+  const std::string text(16384 - head.size(), 't');
+  check({
+      {"the rest of an event line is a comment", head + text + "E x\nC1 (4 4 4)\n",
+       "0:00:01.00 0:00:02.00 [DEFAULT] {v} " + text + "\n" + kBad + "E x\n#Palette 2 1 1 1\n\n", 2},
+      {"a piece of white space is skipped", head + text + " \t \n", "0:00:01.00 0:00:02.00 [DEFAULT] {v} " + text + "\n"},
   });
 }
 
@@ -321,16 +319,22 @@ TEST(Zeg, EveryFileStartsWithFreshTables) {
 }
 
 TEST(Zeg, EchoShowsEveryLine) {
-  const auto r = run_reader(translate_ZEG, "C1 (4 4 4)\nE\nx\n", true);
-  EXPECT_EQ(r.file, "#Palette 2 1 1 1\n\n" + kBad + "E\n# x\n");
+  const auto r = run_reader(translate_ZEG,
+                            "C1 (4 4 4)\nE\nx\nE x 0:00:01.00 0:00:02.00 DEFAULT v t\nS A x 0 0 0 0 0 0 0 0 0 0 10 0 0.0 0\n",
+                            true);
+  EXPECT_EQ(r.file, "#Palette 2 1 1 1\n\n" + kBad + "E\n# x\n0:00:01.00 0:00:02.00 [DEFAULT] {v} t\n"
+                    "# ZeroG STYLE 1: A x 0 0 0 0 0 0 0 0 0 0 10 0 0.0 0\n"
+                    "# Genlock events for this style: fade-in 6, fade-out 0\n"
+                    "#D1 F0HL0HR0JCW1VT0VB400VBVH0CF0CB0 A\n\n");
   EXPECT_EQ(r.console, r.file);
   EXPECT_EQ(r.status, 1);
 }
 
-TEST(Zeg, EchoShowsEventLinesWrittenInPlace) {
-  const auto r = run_reader(translate_ZEG, "E x 0:00:01.00 0:00:02.00 DEFAULT v t\nE x 1:00:00.00\n", true);
-  EXPECT_EQ(r.file, "0:00:01.00 0:00:02.00 [DEFAULT] {v} t\n" + kBad + "E x 1:00:00.00\n");
-  EXPECT_EQ(r.console, r.file);
+// A file sink builds each line in its own block.
+TEST(Zeg, WritesToAFile) {
+  const std::string input = "F Arial\nS A arial 0 0 0 0 0 0 0 0 0 0 0 0 0.0 0\nE x 0:00:01.00 0:00:02.00 a v t\nE\n";
+  EXPECT_EQ(testing::run_reader_to_file(translate_ZEG, input, "zeg_file"),
+            testing::host_text(run_reader(translate_ZEG, input, false).file));
 }
 
 }  // namespace
