@@ -525,8 +525,9 @@ def print_rows(args, rows):
         head += " %9s %7s %8s %4s" % ("base MB/s", "base x", "new/base", "same")
     print(head + " %4s" % "exit")
     for w in rows:
-        line = "%-10s %6.1f %7.3f %5.2f %6.2f %7.3f %6.0f %6.2f %5.2f" % (
-            w["kind"], w["mb"], w["dd"], w["cat"], w["frame"], w["qvx"], w["mbs"], w["ratio"], w["dbl"])
+        frame = "%6.2f" % w["frame"] if w["frame"] == w["frame"] else "%6s" % "-"  # nan: no line_copy
+        line = "%-10s %6.1f %7.3f %5.2f %s %7.3f %6.0f %6.2f %5.2f" % (
+            w["kind"], w["mb"], w["dd"], w["cat"], frame, w["qvx"], w["mbs"], w["ratio"], w["dbl"])
         if args.baseline:
             line += " %9.0f %7.2f %8.2f %4s" % (w["base_mbs"], w["base_ratio"], w["ratio"] / w["base_ratio"],
                                                 "yes" if w["base_same"] else "NO")
