@@ -379,18 +379,16 @@ def bench_format(kind, args, wd, results):
 
     m_big = peak_memory(q, f_big, folder)
     m_small = peak_memory(q, f_small, folder)
-    _, _, rc = best(1, [q, f_big])  # the output the echo runs (and the baseline) are compared with
+    _, _, rc = best(1, [q, f_big])  # the output the echo runs and the baseline are compared with
     with open(out_big, "rb") as f:
         plain = f.read()
     out_bytes = len(plain)
-    base_same = None
-    if args.baseline:
-        os.unlink(out_big)
-        best(1, [args.baseline, f_big])
-        base_same = os.path.exists(out_big) and os.path.getsize(out_big) == out_bytes
-        if base_same:
-            with open(out_big, "rb") as f:
-                base_same = f.read() == plain
+    # The baseline reads the same bytes under a name of its own, so that it
+    # writes (and the run before it removes) an output file of its own, as
+    # the build under test does.
+    f_base = os.path.join(folder, "base." + ext)
+    out_base = os.path.join(folder, "base.qz")
+    os.link(f_big, f_base)
 
     # The runs of one figure alternate with those of the others, so that a
     # busy moment of the machine slows all of them alike. The -v runs are the
@@ -401,7 +399,7 @@ def bench_format(kind, args, wd, results):
         "dd": (["dd", "if=" + f_big, "of=" + copy, "bs=64K", "status=none"], None),
         "cat": (["cat", f_big], copy),
         "big": ([q, f_big], None),
-        "base": ([args.baseline, f_big], None),
+        "base": ([args.baseline, f_base], None),
         "half": ([q, f_half], None),
         "vfile": ([q, "-v", f_big], console),  # echo to a file
         "vnull": ([q, "-v", f_big], None),     # echo to /dev/null
@@ -414,7 +412,7 @@ def bench_format(kind, args, wd, results):
     # before are removed first, so that neither program pays for dropping
     # an old file (the shell's truncation for cat, the rename for quorvex).
     olds = {"dd": copy, "cat": copy, "big": out_big, "half": f_half[: f_half.rfind(".")] + ".qz",
-            "vfile": out_big, "vnull": out_big, "base": out_big, "frame": copy}
+            "vfile": out_big, "vnull": out_big, "base": out_base, "frame": copy}
 
     def remove(path):
         return lambda: os.path.exists(path) and os.unlink(path)
@@ -430,6 +428,12 @@ def bench_format(kind, args, wd, results):
     # The -v runs wrote the output last: the echo must not change it.
     with open(out_big, "rb") as f:
         same = f.read() == plain
+    base_same = None
+    if args.baseline:
+        base_same = os.path.getsize(out_base) == out_bytes
+        if base_same:
+            with open(out_base, "rb") as f:
+                base_same = f.read() == plain
     del plain
 
     in_bytes = os.path.getsize(f_big)
