@@ -55,6 +55,21 @@ void BM_qfgets(benchmark::State& state) {
 }
 BENCHMARK(BM_qfgets)->Arg(0)->Arg(1)->Arg(2);
 
+// The same lines handed over in place, as the readers take them.
+void BM_qfgets_in_place(benchmark::State& state) {
+  const std::string& bytes = script("ssa");
+  std::string spare;
+  LineRef lin;
+  for (auto _ : state) {
+    InStream in = InStream::from_memory(bytes);  // a copy, which the reads change
+    size_t n = 0;
+    while (qfgets(lin, spare, kLineLimit, in)) n += lin.size();
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_qfgets_in_place);
+
 // One line far beyond the limit, handed over in pieces.
 void BM_qfgets_long_line(benchmark::State& state) {
   const std::string bytes(10 << 20, 'x');
@@ -153,9 +168,16 @@ void BM_nextnonspc(benchmark::State& state) {
 BENCHMARK(BM_nextnonspc);
 
 // A reader over its script, writing to a memory sink (the echo off) or to
-// memory sinks for both the file and the console (the echo on).
-void reader_bench(benchmark::State& state, std::string_view ext, int16_t format, bool echo) {
+// memory sinks for both the file and the console (the echo on). The reader
+// is the one the program picks for the extension ("sub-nostop" is a
+// SubSonic script).
+void reader_bench(benchmark::State& state, std::string_view ext, bool echo) {
   const std::string& bytes = script(ext);
+  const Format* format = find_format(ext.substr(0, ext.find('-')));
+  if (format == nullptr) {
+    state.SkipWithError("no format for the extension");
+    return;
+  }
   Sink file = Sink::memory();
   Sink console = Sink::memory();
   for (auto _ : state) {
@@ -163,29 +185,29 @@ void reader_bench(benchmark::State& state, std::string_view ext, int16_t format,
     file.clear_contents();
     console.clear_contents();
     Output out(file, console, echo);
-    benchmark::DoNotOptimize(formats[static_cast<size_t>(format)].reader(in, out));
+    benchmark::DoNotOptimize(format->reader(in, out));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
   state.counters["out_bytes"] = static_cast<double>(file.contents().size());
 }
 
-#define QUORVEX_READER_BENCH(name, ext, format)                                               \
-  void BM_reader_##name(benchmark::State& s) { reader_bench(s, ext, format, false); }          \
-  BENCHMARK(BM_reader_##name)->Unit(benchmark::kMillisecond);                                   \
-  void BM_reader_##name##_echo(benchmark::State& s) { reader_bench(s, ext, format, true); }    \
+#define QUORVEX_READER_BENCH(name, ext)                                                      \
+  void BM_reader_##name(benchmark::State& s) { reader_bench(s, ext, false); }                \
+  BENCHMARK(BM_reader_##name)->Unit(benchmark::kMillisecond);                                  \
+  void BM_reader_##name##_echo(benchmark::State& s) { reader_bench(s, ext, true); }          \
   BENCHMARK(BM_reader_##name##_echo)->Unit(benchmark::kMillisecond);
 
-QUORVEX_READER_BENCH(tts, "tts", 0)
-QUORVEX_READER_BENCH(tt, "tt", 1)
-QUORVEX_READER_BENCH(pjs, "pjs", 2)
-QUORVEX_READER_BENCH(tim, "tim", 3)
-QUORVEX_READER_BENCH(pan, "pan", 4)
-QUORVEX_READER_BENCH(sb, "sb", 5)
-QUORVEX_READER_BENCH(zeg, "zeg", 6)
-QUORVEX_READER_BENCH(scr, "scr", 7)
-QUORVEX_READER_BENCH(ssa, "ssa", 8)
-QUORVEX_READER_BENCH(sub, "sub", 9)
-QUORVEX_READER_BENCH(sub_nostop, "sub-nostop", 9)
+QUORVEX_READER_BENCH(tts, "tts")
+QUORVEX_READER_BENCH(tt, "tt")
+QUORVEX_READER_BENCH(pjs, "pjs")
+QUORVEX_READER_BENCH(tim, "tim")
+QUORVEX_READER_BENCH(pan, "pan")
+QUORVEX_READER_BENCH(sb, "sb")
+QUORVEX_READER_BENCH(zeg, "zeg")
+QUORVEX_READER_BENCH(scr, "scr")
+QUORVEX_READER_BENCH(ssa, "ssa")
+QUORVEX_READER_BENCH(sub, "sub")
+QUORVEX_READER_BENCH(sub_nostop, "sub-nostop")
 
 // The output path alone: header, then many short lines through Output.
 void BM_output_lines(benchmark::State& state) {

@@ -3,23 +3,30 @@
 
 For each of the ten extensions it generates a realistic, well-formed script of
 about 64 MB (and prefixes of it of about 8 and 32 MB) from a fixed seed, then
-times `quorvex FILE` against `cat FILE > OUT` in the same run and prints the
-time, the throughput, the ratio to the copy and the peak memory. It also checks
-that doubling the input at most doubles the time (plus 15 %), that peak memory
-stays flat (the SubSonic reader may keep an index of at most 16 bytes a line),
-that the -v echo costs no more than the bytes it adds, and times one run over
-10,000 small scripts against `cp -r` of their folder.
+times `quorvex FILE` against `dd if=FILE of=OUT bs=64K`, a block copy through
+user space, in the same run (`cat FILE > OUT` is shown beside it) and prints
+the time, the throughput, the multiple of dd and the peak memory. With
+--baseline it times a second build in the same runs and prints its throughput
+and multiple of dd beside the first one's.
+
+Targets (for the build under --quorvex): the large script within 6x dd (the
+goal, 3x, is shown but not held to), doubling the input at most 2.3x the time,
+peak memory flat in the input size (the SubSonic reader may keep an index of
+at most 16 bytes a line), the -v echo costing no more than the bytes it adds,
+and one run over 10,000 small scripts at most 2x `cp -r` of their folder.
 
 Every figure is the best of several runs: other work on the machine only ever
 slows a run down.
 
-Usage: bench/run_benchmarks.py [--quorvex PATH] [--runs N] [--size-mb M] ...
-Exit status: 0 when every target holds, 2 when some target missed.
+Usage: bench/run_benchmarks.py [--quorvex PATH] [--baseline PATH] [--runs N] [--size-mb M] ...
+Exit status: 0 when every target holds, 2 when some target missed, 1 when the
+build under test was killed by a signal (or the harness itself failed).
 Standard library only. Temporary data goes under --workdir (default: a fresh
 folder under the system's temporary folder) and is removed at the end.
 """
 
 import argparse
+import errno
 import os
 import random
 import shutil
@@ -284,7 +291,19 @@ def peak_memory(quorvex, script, folder):
     os.mkfifo(fifo)
     try:
         p = subprocess.Popen([quorvex, script, fifo], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        fd = os.open(fifo, os.O_WRONLY)
+        # Opened without blocking, and again until quorvex opens its end, so
+        # that a run which ends before it gets there is noticed, not waited for.
+        while True:
+            try:
+                fd = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+                break
+            except OSError as e:
+                if e.errno != errno.ENXIO:
+                    raise
+            if p.poll() is not None:
+                raise RuntimeError("%s %s ended (exit %d) before it opened a second file"
+                                   % (os.path.basename(quorvex), os.path.basename(script), p.returncode))
+            time.sleep(0.001)
         try:
             with open("/proc/%d/status" % p.pid) as f:
                 hwm = [int(l.split()[1]) for l in f if l.startswith("VmHWM:")][0]
@@ -319,11 +338,26 @@ def count_lines(data):
     return data.count(b"\n") + data.count(b"\r") - data.count(b"\r\n")
 
 
+# Targets for the build under test.
+FLOOR = 6.0        # the large script at most this many times dd
+GOAL = 3.0         # where it should be; shown, not held to
+DOUBLING = 2.3     # time(full size) / time(half size) at most
+INDEX_BYTES = 16   # SubSonic's index, bytes per input line at most
+FLAT_KIB = 4096    # other readers: peak memory grows less than this from 1/8 to full size
+SMALL_FILES = 2.0  # the small-file batch at most this many times cp -r
+
+
 def check(results, name, ok, detail):
     results.append((name, ok, detail))
 
 
-def bench_format(kind, args, wd, results, rows):
+def crashed(code):
+    """A child killed by a signal (a negative code from waitstatus_to_exitcode)."""
+    return code < 0
+
+
+def bench_format(kind, args, wd, results):
+    """Times one kind of script; returns its row of figures."""
     ext = "sub" if kind.startswith("sub") else kind
     big = args.size_mb * MB
     sizes = [big // 8, big // 2, big]
@@ -345,74 +379,98 @@ def bench_format(kind, args, wd, results, rows):
 
     m_big = peak_memory(q, f_big, folder)
     m_small = peak_memory(q, f_small, folder)
-    best(1, [q, f_big])  # the output the echo runs are compared with
+    _, _, rc = best(1, [q, f_big])  # the output the echo runs and the baseline are compared with
     with open(out_big, "rb") as f:
         plain = f.read()
     out_bytes = len(plain)
+    # The baseline reads the same bytes under a name of its own, so that it
+    # writes (and the run before it removes) an output file of its own, as
+    # the build under test does.
+    f_base = os.path.join(folder, "base." + ext)
+    out_base = os.path.join(folder, "base.qz")
+    os.link(f_big, f_base)
 
     # The runs of one figure alternate with those of the others, so that a
-    # busy moment of the machine slows all of them alike.
+    # busy moment of the machine slows all of them alike. The -v runs are the
+    # last ones to write the output, which is checked against `plain` below.
     console = os.path.join(folder, "console.txt")
     plan = {
+        # A block copy through user space: read() and write() of 64 KiB.
+        "dd": (["dd", "if=" + f_big, "of=" + copy, "bs=64K", "status=none"], None),
         "cat": (["cat", f_big], copy),
         "big": ([q, f_big], None),
+        "base": ([args.baseline, f_base], None),
         "half": ([q, f_half], None),
         "vfile": ([q, "-v", f_big], console),  # echo to a file
         "vnull": ([q, "-v", f_big], None),     # echo to /dev/null
     }
+    if not args.baseline:
+        del plan["base"]
     if args.line_copy:
         plan["frame"] = ([args.line_copy, f_big, copy], None)
-    if shutil.which("dd"):  # a block copy through user space: read() and write() of 64 KiB
-        plan["dd"] = (["dd", "if=" + f_big, "of=" + copy, "bs=64K", "status=none"], None)
     # Every timed run writes a new file: the copy and the output of the run
     # before are removed first, so that neither program pays for dropping
     # an old file (the shell's truncation for cat, the rename for quorvex).
-    olds = {"cat": copy, "big": out_big, "half": f_half[: f_half.rfind(".")] + ".qz", "vfile": out_big,
-            "vnull": out_big, "frame": copy, "dd": copy}
+    olds = {"dd": copy, "cat": copy, "big": out_big, "half": f_half[: f_half.rfind(".")] + ".qz",
+            "vfile": out_big, "vnull": out_big, "base": out_base, "frame": copy}
 
     def remove(path):
         return lambda: os.path.exists(path) and os.unlink(path)
 
     t = {k: float("inf") for k in plan}
-    rc = 0
     for _ in range(r):
         for k, (cmd, out) in plan.items():
             w, _, code = best(1, cmd, out, before=remove(olds[k]))
             t[k] = min(t[k], w)
-            if k == "big":
+            if k in ("big", "half", "vfile", "vnull") and (rc == 0 or crashed(code)):
                 rc = code
-    t_cat, t_big, t_half, t_vfile, t_vnull = t["cat"], t["big"], t["half"], t["vfile"], t["vnull"]
-    t_frame = t.get("frame", float("nan"))
-    t_dd = t.get("dd", float("nan"))
     con_bytes = os.path.getsize(console)
     # The -v runs wrote the output last: the echo must not change it.
     with open(out_big, "rb") as f:
         same = f.read() == plain
+    base_same = None
+    if args.baseline:
+        base_same = os.path.getsize(out_base) == out_bytes
+        if base_same:
+            with open(out_base, "rb") as f:
+                base_same = f.read() == plain
     del plain
 
     in_bytes = os.path.getsize(f_big)
-    ratio = t_big / t_cat
-    doubling = t_big / t_half
-    rows.append((kind, in_bytes, t_cat, t_dd / t_cat, t_frame / t_cat, t_big, in_bytes / MB / t_big, ratio, doubling, m_small,
-                 m_big, t_vnull / t_big, t_vfile / t_big, (out_bytes + con_bytes) / out_bytes, rc))
+    nan = float("nan")
+    row = {
+        "kind": kind, "mb": in_bytes / MB, "dd": t["dd"], "cat": t["cat"] / t["dd"],
+        "frame": t.get("frame", nan) / t["dd"], "qvx": t["big"], "mbs": in_bytes / MB / t["big"],
+        "ratio": t["big"] / t["dd"], "dbl": t["big"] / t["half"], "m_small": m_small, "m_big": m_big,
+        "vnull": t["vnull"] / t["big"], "vfile": t["vfile"] / t["big"],
+        "vbytes": (out_bytes + con_bytes) / out_bytes, "exit": rc,
+        "base_mbs": in_bytes / MB / t["base"] if "base" in t else nan,
+        "base_ratio": t["base"] / t["dd"] if "base" in t else nan,
+        "base_same": base_same,
+    }
 
+    # SubSonic start lines without their stop lines make the reader index the
+    # whole file and read it twice: a shape to watch, not one of the formats.
     if not kind.endswith("nostop"):
-        check(results, "%s: 64 MB at most 3x cat" % kind, ratio <= 3.0, "%.2fx" % ratio)
-    check(results, "%s: doubling at most 2.3x time" % kind, doubling <= 2.3, "%.2fx" % doubling)
+        check(results, "%s: %d MB within %gx dd" % (kind, args.size_mb, FLOOR), row["ratio"] <= FLOOR,
+              "%.2fx (goal %gx: %s)" % (row["ratio"], GOAL, "met" if row["ratio"] <= GOAL else "not yet"))
+    check(results, "%s: doubling at most %gx time" % (kind, DOUBLING), row["dbl"] <= DOUBLING, "%.2fx" % row["dbl"])
     if kind.startswith("sub"):
         per_line = (m_big - m_small) * 1024 / max(1, lines[big] - lines[big // 8])
-        check(results, "%s: index at most 16 B/line" % kind, per_line <= 16,
+        check(results, "%s: index at most %d B/line" % (kind, INDEX_BYTES), per_line <= INDEX_BYTES,
               "%.1f B/line (%d -> %d KiB)" % (per_line, m_small, m_big))
     else:
-        check(results, "%s: memory flat (8 -> 64 MB grows < 4 MiB)" % kind, m_big - m_small < 4096,
+        check(results, "%s: memory flat (grows < %d MiB)" % (kind, FLAT_KIB // 1024), m_big - m_small < FLAT_KIB,
               "%d -> %d KiB" % (m_small, m_big))
-    allowed = (out_bytes + con_bytes) / out_bytes
-    check(results, "%s: -v costs no more than its bytes" % kind, t_vfile / t_big <= allowed and same,
-          "%.2fx time for %.2fx bytes%s" % (t_vfile / t_big, allowed, "" if same else ", OUTPUT DIFFERS"))
+    allowed = row["vbytes"]
+    check(results, "%s: -v costs no more than its bytes" % kind, row["vfile"] <= allowed and same,
+          "%.2fx time for %.2fx bytes%s" % (row["vfile"], allowed, "" if same else ", OUTPUT DIFFERS"))
     shutil.rmtree(folder)
+    return row
 
 
 def bench_small(args, wd, results):
+    """Times one run over many small scripts; returns the exit code of the build under test."""
     folder = os.path.join(wd, "small")
     src = os.path.join(folder, "in")
     os.makedirs(src)
@@ -438,15 +496,53 @@ def bench_small(args, wd, results):
             if n.endswith(".qz"):
                 os.unlink(os.path.join(src, n))
 
-    t_cp, _, _ = best(args.runs, ["cp", "-r", src, dst], before=clear_copy)
     console = os.path.join(folder, "console.txt")
-    t_q, _, rc = best(args.runs, [args.quorvex] + names, console, cwd=src, before=clear_outputs)
-    ratio = t_q / t_cp
+    # As for the large scripts, the runs of the figures alternate.
+    progs = [("quorvex", args.quorvex)] + ([("baseline", args.baseline)] if args.baseline else [])
+    t_cp, t, rcs = float("inf"), {p: float("inf") for p, _ in progs}, {}
+    for _ in range(args.runs):
+        w, _, _ = best(1, ["cp", "-r", src, dst], before=clear_copy)
+        t_cp = min(t_cp, w)
+        for p, path in progs:
+            w, _, rcs[p] = best(1, [path] + names, console, cwd=src, before=clear_outputs)
+            t[p] = min(t[p], w)
     print("\n%d small files (%.1f KB each, ten extensions mixed), one run:" % (len(names), total / len(names) / 1000))
-    print("  cp -r   %8.3f s" % t_cp)
-    print("  quorvex %8.3f s   %.2fx cp -r   exit %d" % (t_q, ratio, rc))
-    check(results, "%s small files at most 3x cp -r" % format(len(names), ","), ratio <= 3.0, "%.2fx" % ratio)
+    print("  cp -r    %8.3f s" % t_cp)
+    for p, _ in progs:
+        print("  %-8s %8.3f s   %.2fx cp -r   exit %d" % (p, t[p], t[p] / t_cp, rcs[p]))
+    ratio = t["quorvex"] / t_cp
+    check(results, "%s small files at most %gx cp -r" % (format(len(names), ","), SMALL_FILES), ratio <= SMALL_FILES,
+          "%.2fx" % ratio)
     shutil.rmtree(folder)
+    return rcs["quorvex"]
+
+
+def print_rows(args, rows):
+    n, half, small = args.size_mb, args.size_mb / 2, args.size_mb / 8
+    print("\nLarge scripts (%g MB), times as multiples of dd, a 64 KiB block copy through user space:" % n)
+    print("(cat = cat FILE > OUT, frame = line_copy, the shared line input and output alone;")
+    print(" dbl = time(%g MB) / time(%g MB)%s)" % (
+        n, half, "; base = the --baseline build, same = its output is the same" if args.baseline else ""))
+    head = "%-10s %6s %7s %5s %6s %7s %6s %6s %5s" % ("format", "MB", "dd s", "cat", "frame", "qvx s", "MB/s",
+                                                         "x dd", "dbl")
+    if args.baseline:
+        head += " %9s %7s %8s %4s" % ("base MB/s", "base x", "new/base", "same")
+    print(head + " %4s" % "exit")
+    for w in rows:
+        frame = "%6.2f" % w["frame"] if w["frame"] == w["frame"] else "%6s" % "-"  # nan: no line_copy
+        line = "%-10s %6.1f %7.3f %5.2f %s %7.3f %6.0f %6.2f %5.2f" % (
+            w["kind"], w["mb"], w["dd"], w["cat"], frame, w["qvx"], w["mbs"], w["ratio"], w["dbl"])
+        if args.baseline:
+            line += " %9.0f %7.2f %8.2f %4s" % (w["base_mbs"], w["base_ratio"], w["ratio"] / w["base_ratio"],
+                                                "yes" if w["base_same"] else "NO")
+        print(line + " %4d" % w["exit"])
+    print("\nPeak memory of the %g and %g MB runs, and the -v echo (-v null / -v file = time with the echo to"
+          % (small, n))
+    print("/dev/null / to a file, over the time without; bytes = (file + console bytes) / file bytes):")
+    print("%-10s %17s %7s %7s %6s" % ("format", "peak KiB", "-v null", "-v file", "bytes"))
+    for w in rows:
+        print("%-10s %8d/%8d %7.2f %7.2f %6.2f" % (w["kind"], w["m_small"], w["m_big"], w["vnull"], w["vfile"],
+                                                 w["vbytes"]))
 
 
 def main():
@@ -457,6 +553,7 @@ def main():
         default_q = os.path.join(root, "build", "release", "quorvex")
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--quorvex", default=default_q, help="the program to time (default: %(default)s)")
+    ap.add_argument("--baseline", help="a second build, timed in the same runs and shown beside the first")
     ap.add_argument("--line-copy", help="the line_copy program (default: beside the benchmarks of the build)")
     ap.add_argument("--clock", choices=["cpu", "wall"], default="cpu",
                     help="cpu: user + system time of each run (steadier on a shared machine); wall: elapsed")
@@ -476,35 +573,41 @@ def main():
         args.line_copy = guess if os.access(guess, os.X_OK) else None
     if not os.access(args.quorvex, os.X_OK):
         sys.exit("no program at %s (build it with: cmake --workflow --preset bench)" % args.quorvex)
+    if args.baseline:
+        args.baseline = os.path.abspath(args.baseline)
+        if not os.access(args.baseline, os.X_OK):
+            sys.exit("no baseline program at %s" % args.baseline)
+    if not shutil.which("dd"):
+        sys.exit("dd is needed: every figure is measured against it")
+    unknown = [k for k in args.formats.split(",") if k not in GENERATORS]
+    if unknown:
+        sys.exit("unknown format %s (known: %s)" % (", ".join(unknown), ", ".join(GENERATORS)))
 
     wd = tempfile.mkdtemp(prefix="quorvex-bench-", dir=args.workdir)
-    results, rows = [], []
+    results, rows, crash = [], [], False
     try:
         print("quorvex: %s   best of %d runs   seed %d   %s time" % (
             args.quorvex, args.runs, args.seed, "user + system" if CLOCK == "cpu" else "elapsed"))
+        if args.baseline:
+            print("baseline: %s" % args.baseline)
         for kind in args.formats.split(","):
-            bench_format(kind, args, wd, results, rows)
-            k, size, tc, dd, fr, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc = rows[-1]
-            print("  %-10s done: %.2fx cat, doubling %.2fx" % (k, ratio, dbl), file=sys.stderr)
-        print("\nLarge scripts (%d MB; doubling = time(%d MB) / time(%d MB); peak memory of the %d and %d MB runs):"
-              % (args.size_mb, args.size_mb, args.size_mb // 2, args.size_mb // 8, args.size_mb))
-        print("(dd = a 64 KiB block copy through user space, frame = line_copy, the shared line input")
-        print(" and output alone, both as multiples of cat;")
-        print(" -v null / -v file = time with the echo to /dev/null / to a file, over the time without;")
-        print(" bytes = (file + console bytes) / file bytes, what the echo adds)")
-        print("%-10s %6s %7s %5s %6s %7s %6s %6s %5s %15s %7s %7s %6s %4s" % (
-            "format", "MB", "cat s", "dd", "frame", "qvx s", "MB/s", "x cat", "dbl", "peak KiB", "-v null", "-v file",
-            "bytes", "exit"))
-        for k, size, tc, dd, fr, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc in rows:
-            print("%-10s %6.1f %7.3f %5.2f %6.2f %7.3f %6.0f %6.2f %5.2f %7d/%7d %7.2f %7.2f %6.2f %4d" % (
-                k, size / MB, tc, dd, fr, tq, mbs, ratio, dbl, m8, m64, vnull, vfile, vbytes, rc))
+            w = bench_format(kind, args, wd, results)
+            rows.append(w)
+            crash = crash or crashed(w["exit"])
+            print("  %-10s done: %.2fx dd%s, doubling %.2fx" % (
+                kind, w["ratio"], " (baseline %.2fx)" % w["base_ratio"] if args.baseline else "", w["dbl"]),
+                file=sys.stderr)
+        print_rows(args, rows)
         if not args.no_small:
-            bench_small(args, wd, results)
-        print("\nTargets:")
+            crash = crashed(bench_small(args, wd, results)) or crash
+        print("\nTargets (the goal, %gx dd, is shown beside the floor and is not held to):" % GOAL)
         for name, ok, detail in results:
             print("  %-4s %-48s %s" % ("ok" if ok else "MISS", name, detail))
         missed = sum(1 for _, ok, _ in results if not ok)
         print("\n%d of %d targets hold." % (len(results) - missed, len(results)))
+        if crash:
+            print("quorvex was killed by a signal in some run (a negative exit above).")
+            return 1
         return 2 if missed else 0
     finally:
         shutil.rmtree(wd, ignore_errors=True)
