@@ -60,20 +60,14 @@ TEST(Tts, TextPart) {
       {"word alone", 0, "0:00:01.00,0:00:02.00,Word\n", "0:00:01.00 0:00:02.00 {Word}\n"},
       {"nothing after the second comma", 0, "0:00:01.00,0:00:02.00,\n", "0:00:01.00 0:00:02.00 {}\n"},
       {"nothing after the second comma, old", 1, "0:00:01.00,0:00:02.00,\n", "0:00:01.00 0:00:02.00 {} \n"},
-      // Lines and words right at and past the lengths copied in one block.
-      {"pieces at the block widths", 0,
-       "0:00:01.00,0:00:02.00,Abcdefgh x\n0:00:03.00,0:00:04.00,Abcdefghi\n0:00:05.00,0:00:06.00,Abcdefgh\n"
-       "0:00:07.00,0:00:08.00,  Abcdefgh  x y z\n",
-       "0:00:01.00 0:00:02.00 {Abcdefgh} x\n0:00:03.00 0:00:04.00 {Abcdefghi}\n0:00:05.00 0:00:06.00 {Abcdefgh}\n"
-       "0:00:07.00 0:00:08.00 {Abcdefgh}  x y z\n"},
-      // Commas before, inside and past the 32 bytes looked at in one go.
-      {"commas around the window", 0,
-       "0:00:01.00                              ,0:00:02.00,A b\n0:00:03.00,0:00:04.00                    ,A b\n"
-       "0:00:05.00,0:00:06.00,A,b,c,d,e,f,g,h,i\n0:00:07.00 and some more words past the window\n"
-       "0:00:08.00,0:00:09.00 and words making it long\n",
-       "0:00:01.00                               0:00:02.00 {A} b\n0:00:03.00 0:00:04.00                     {A} b\n"
-       "0:00:05.00 0:00:06.00 {A,b,c,d,e,f,g,h,i}\n0:00:07.00 and some more words past the window\n"
-       "0:00:08.00 0:00:09.00 and words making it long\n"},
+      {"blanks typed in the fields stay", 0,
+       "0:00:01.00                              ,0:00:02.00,A b\n0:00:03.00,0:00:04.00                    ,A b\n",
+       "0:00:01.00                               0:00:02.00 {A} b\n0:00:03.00 0:00:04.00                     {A} b\n"},
+      {"commas after the second belong to the text", 0, "0:00:05.00,0:00:06.00,A,b,c,d,e,f,g,h,i\n",
+       "0:00:05.00 0:00:06.00 {A,b,c,d,e,f,g,h,i}\n"},
+      {"long lines without a text part", 0,
+       "0:00:07.00 and some more words after the start\n0:00:08.00,0:00:09.00 and words making it long\n",
+       "0:00:07.00 and some more words after the start\n0:00:08.00 0:00:09.00 and words making it long\n"},
       {"times copied as typed", 0, "1:2:3.4,  1:02:04.00 ,X y\n", "1:2:3.4   1:02:04.00  {X} y\n"},
       {"high bytes are comments", 0, "\xC3\xA9t\xC3\xA9\n", "# \xC3\xA9t\xC3\xA9\n"},
   });
@@ -143,12 +137,11 @@ TEST(Tts, CorrectionOfOtherWidths) {
   });
 }
 
-// Lines starting with two ten-character times, each with its comma, are
-// read in one step; lines off that shape by one byte take the general way.
-// The times' values show where they cut a held stop.
-TEST(Tts, UsualFrontAndLinesNextToIt) {
+// Each time is read from its field's first byte on, whatever separates its
+// fields (a comma too); the fields themselves end at the commas. The times'
+// values show where they cut a held stop.
+TEST(Tts, TimeFields) {
   check({
-      {"22 bytes", 0, "0:00:01.00,0:00:02.00,\n", "0:00:01.00 0:00:02.00 {}\n"},
       {"any separators", 0, "0.00;01-00,0/00 02x00,A b\n", "0.00;01-00 0/00 02x00 {A} b\n"},
       {"comma as a separator in the start", 0, "0,00,01.00,0:00:02.00,A b\n", "0 00 {01.00,0:00:02.00,A} b\n"},
       {"comma as a separator in the stop", 0, "0:00:01.00,0,00:02.00,A b\n", "0:00:01.00 0 {00:02.00,A} b\n"},
@@ -162,7 +155,7 @@ TEST(Tts, UsualFrontAndLinesNextToIt) {
       {"minutes and seconds past 59", 0,
        "0:00:01.00,0:10:00.00,A\n0:09:59.99,0:99:00.00,B\n1:38:59.00,1:39:00.00,C\n1:39:00.00,1:39:01.00,D\n",
        "0:00:01.00 0:09:59.99 {A}\n0:09:59.99 1:38:59.00 {B}\n1:38:59.00 1:39:00.00 {C}\n1:39:00.00 1:39:01.00 {D}\n"},
-      {"short stop, usual start", 0, "0:00:01.00,0:0:5.0,A\n0:00:04.99,0:00:06.00,B\n",
+      {"short stop, ten-character start", 0, "0:00:01.00,0:0:5.0,A\n0:00:04.99,0:00:06.00,B\n",
        "0:00:01.00 0:00:04.99 {A}\n0:00:04.99 0:00:06.00 {B}\n"},
   });
 }
@@ -197,6 +190,20 @@ TEST(Tts, LongTextLine) {
   const std::string text(16000, 'x');
   const auto r = run_reader(testing::reader_of(0), "0:00:01.00,0:00:02.00,W " + text + "\n", false);
   EXPECT_EQ(r.file, "0:00:01.00 0:00:02.00 {W} " + text + "\n");
+}
+
+// Into a real file, many blocks long: the same bytes as in memory.
+TEST(Tts, WritesTheSameIntoAFile) {
+  std::string input;
+  for (int k = 0; k < 3000; ++k) {
+    const std::string sec = std::to_string(10 + k % 50);
+    input += "0:00:" + sec + ".00,0:00:" + sec + ".90,Name" + std::to_string(k) + " some text of the line\n";
+    if (k % 7 == 0) input += "Note " + std::to_string(k) + "\n";
+    if (k % 11 == 0) input += "\n0:0:1.0,0:0:9.5\n";
+  }
+  const auto r = run_reader(testing::reader_of(0), input, false);
+  ASSERT_GT(r.file.size(), size_t{1} << 17);
+  EXPECT_TRUE(testing::run_reader_to_file(testing::reader_of(0), input, "tts_file") == testing::host_text(r.file));
 }
 
 }  // namespace
