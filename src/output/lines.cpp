@@ -35,6 +35,11 @@ void put_event(Output& out, std::string_view start, std::string_view stop,
   put_pieces(out, {start, " ", stop, " "}, rest);
 }
 
+void put_event(Output& out, std::string_view label, std::string_view start, std::string_view stop,
+               std::initializer_list<std::string_view> rest) {
+  put_pieces(out, {label, start, " ", stop, " "}, rest);
+}
+
 StyleDirective::StyleDirective(int64_t slot) : text_("#D") {
   append_dec(text_, slot);
   text_.push_back(' ');

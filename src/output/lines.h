@@ -23,6 +23,10 @@ void put_line(Output& out, std::initializer_list<std::string_view> pieces);
 // texts in hundredths as the reader printed them.
 void put_event(Output& out, std::string_view start, std::string_view stop,
                std::initializer_list<std::string_view> rest);
+// The same event line behind a label, such as "# " for an event that is
+// kept as a comment.
+void put_event(Output& out, std::string_view label, std::string_view start, std::string_view stop,
+               std::initializer_list<std::string_view> rest);
 
 // A "#D" style directive, built field by field:
 //   StyleDirective d(1);                 // "#D1 "
