@@ -44,6 +44,12 @@ inline void put_event(Output& out, std::string_view start, std::string_view stop
                       std::initializer_list<std::string_view> rest) {
   detail::put_pieces(out, {start, " ", stop, " "}, rest);
 }
+// The same event line behind a label, such as "# " for an event that is
+// kept as a comment.
+inline void put_event(Output& out, std::string_view label, std::string_view start, std::string_view stop,
+                      std::initializer_list<std::string_view> rest) {
+  detail::put_pieces(out, {label, start, " ", stop, " "}, rest);
+}
 
 // A "#D" style directive, built field by field:
 //   StyleDirective d(1);                 // "#D1 "

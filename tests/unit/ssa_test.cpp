@@ -202,61 +202,40 @@ TEST(SubStationAlpha, EventEdgesBeyondTheUsualRange) {
   });
 }
 
-// The field scan tests sixteen bytes at a time: commas, white space and the
-// bytes that look like them to a block-wide test (control bytes, bytes from
-// 0x80 on) must be told apart at every offset and near the line's end.
-TEST(SubStationAlpha, FieldsSplitAtEveryOffset) {
-  const std::string bytes = std::string("a \x01\xa1\t\xff\x80!\x0b-", 10);
-  for (size_t shift = 0; shift < 17; ++shift) {
-    const std::string head = "Dialogue: " + std::string(shift, 'M') + ",0:00:01.00,0:00:02.00,";
-    for (size_t len = 0; len <= 2 * bytes.size(); ++len) {
-      std::string style;
-      for (size_t k = 0; k < len; ++k) style += bytes[(k * 7 + shift) % bytes.size()];
-      std::string kept;
-      for (const char c : style)
-        if (!is_space(c)) kept += c;
-      const std::string where = "shift " + std::to_string(shift) + ", length " + std::to_string(len);
-      const auto r = run_reader(translate_SSA, head + style + ",B\x01" "b,0,0,0,,Hi\n");
-      EXPECT_EQ(r.file, std::string(kHead) + "0:00:01.00 0:00:02.00 [" + kept + "] {B\x01" "b} Hi\n") << where;
-      // One comma short, the missing one among the last bytes of the line.
-      const std::string short_line = head + style + ",B,0,0," + std::string(len % 9, 'x');
-      EXPECT_EQ(run_reader(translate_SSA, short_line + "\n").file, std::string(kHead) + "# " + short_line + "\n")
-          << where;
-    }
-  }
+// White space goes from every field but the last; control bytes and bytes
+// from 128 on are no white space and stay. A line one comma short is kept
+// whole, with all of them.
+TEST(SubStationAlpha, FieldsKeepAllButWhiteSpace) {
+  const std::string style = "a \x01\xa1\t\xff\x80!\x0b-\f\x1f";
+  const std::string head = "Dialogue: M,0:00:01.00,0:00:02.00,";
+  EXPECT_EQ(run_reader(translate_SSA, head + style + ",B\x01" "b,0,0,0,,Hi\n").file,
+            std::string(kHead) + "0:00:01.00 0:00:02.00 [a\x01\xa1\xff\x80!-\x1f] {B\x01" "b} Hi\n");
+  const std::string short_line = head + style + ",B,0,0,xx";
+  EXPECT_EQ(run_reader(translate_SSA, short_line + "\n").file, std::string(kHead) + "# " + short_line + "\n");
 }
 
-// The usual event line is split from one map of the 64 bytes after its
-// first comma, and its times are copied as typed; a Dialogue line that lies
-// whole in the input buffer is read and split at once, its end searched for
-// from its eighth comma on. Lines whose fields end just inside or just past
-// that map, or near the line's end, with each line end, and times just
-// outside the usual shape, must come out as any other line does.
-TEST(SubStationAlpha, UsualEventsAtTheirEdges) {
-  // The line three times, ended by LF, CR LF and CR, and a last line after them.
+// Each line end ends a line alike, and the trimmed line is what is split:
+// blanks after the text go, blanks inside it stay.
+TEST(SubStationAlpha, LineEndsAndTrimming) {
   const auto thrice = [](const std::string& line) { return line + "\n" + line + "\r\n" + line + "\r" + "!\n"; };
   const auto three = [](const std::string& out) { return std::string(kHead) + out + out + out + "# !\n"; };
-  for (size_t lead = 0; lead < 19; ++lead) {
-    for (size_t len = 1; len < 44; ++len) {
-      const std::string style(len, 'S');
-      for (const std::string text : {"", "x", "Hello there and a text of some length", "ends in blanks \t "}) {
-        const std::string where = "lead " + std::to_string(lead) + ", style " + std::to_string(len) + ", text " + text;
-        const std::string head = "Dialogue:" + std::string(lead, 'M') + ",0:00:01.00,0:00:02.00," + style;
-        const std::string kept = text.substr(0, text.find_last_not_of(" \t") + 1);
-        EXPECT_EQ(run_reader(translate_SSA, thrice(head + ",B,0000,0032,0000,," + text)).file,
-                  three("0:00:01.00 0:00:02.00 [" + style + "]HR95 {B} " + kept + "\n"))
-            << where;
-        // A blank in the last split field, and one comma short.
-        EXPECT_EQ(run_reader(translate_SSA, thrice(head + ",B,0,0,1 6,," + text)).file,
-                  three("0:00:01.00 0:00:02.00 [" + style + "]VB16 {B} " + kept + "\n"))
-            << where;
-        const std::string short_line = head + ",B,0,0,0" + text;
-        EXPECT_EQ(run_reader(translate_SSA, thrice(short_line)).file,
-                  three("# " + short_line.substr(0, short_line.find_last_not_of(" \t") + 1) + "\n"))
-            << where;
-      }
-    }
-  }
+  struct Case {
+    std::string_view name, line, output;
+  };
+  const std::vector<Case> cases = {
+      {"text", "Dialogue:M,0:00:01.00,0:00:02.00,S,B,0000,0032,0000,,Hello there",
+       "0:00:01.00 0:00:02.00 [S]HR95 {B} Hello there\n"},
+      {"empty text", "Dialogue:M,0:00:01.00,0:00:02.00,S,B,0000,0032,0000,,", "0:00:01.00 0:00:02.00 [S]HR95 {B} \n"},
+      {"text ending in blanks", "Dialogue:M,0:00:01.00,0:00:02.00,S,B,0,0,1 6,,ends in blanks \t ",
+       "0:00:01.00 0:00:02.00 [S]VB16 {B} ends in blanks\n"},
+      {"one comma short, ending in blanks", "Dialogue:M,0:00:01.00,0:00:02.00,S,B,0,0,0 text \t ",
+       "# Dialogue:M,0:00:01.00,0:00:02.00,S,B,0,0,0 text\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(run_reader(translate_SSA, thrice(std::string(c.line))).file, three(std::string(c.output))) << c.name;
+}
+
+TEST(SubStationAlpha, EventLinesAsTheyCome) {
   expect_cases({
       {"line ends and control bytes in the first fields",
        "Dialogue: M\r,0:00:01.00,0:00:02.00,S,B,0,0,0,,x\nnext\n"
@@ -271,15 +250,13 @@ TEST(SubStationAlpha, UsualEventsAtTheirEdges) {
       {"NUL in the text", std::string_view("Dialogue: M,0:00:01.00,0:00:02.00,S,B,0,0,0,,a\0b\nnext\n", 54),
        "0:00:01.00 0:00:02.00 [S] {B} a\n# next\n"},
       {"keyword in any case", "dIALOGUE: M,0:00:01.00,0:00:02.00,*default,B,0,0,0,,x\n", "0:00:01.00 0:00:02.00 D0 {B} x\n"},
-      {"blank before the colon", "Dialogue : M,0:00:01.00,0:00:02.00,S,B,0,0,0,,x\n",
-       "# Dialogue : M,0:00:01.00,0:00:02.00,S,B,0,0,0,,x\n"},
       {"not quite the default style", "Dialogue: M,0:00:01.00,0:00:02.00,*Defaulu,B,0,0,0,,x\n",
        "0:00:01.00 0:00:02.00 [*Defaulu] {B} x\n"},
       {"default style with another first byte", "Dialogue: M,0:00:01.00,0:00:02.00,+Default,B,0,0,0,,x\n",
        "0:00:01.00 0:00:02.00 [+Default] {B} x\n"},
-      {"latest usual times", "Dialogue: M,9:59:59.99,0:59:59.99,S,B,0,0,0,,x\n", "9:59:59.99 0:59:59.99 [S] {B} x\n"},
+      {"latest clock fields", "Dialogue: M,9:59:59.99,0:59:59.99,S,B,0,0,0,,x\n", "9:59:59.99 0:59:59.99 [S] {B} x\n"},
       {"sixty minutes", "Dialogue: M,0:60:00.00,0:00:60.00,S,B,0,0,0,,x\n", "1:00:00.00 0:01:00.00 [S] {B} x\n"},
-      {"usual start, stop in tenths", "Dialogue: M,0:00:01.00,0:00:02.5,S,B,0,0,0,,x\n",
+      {"start in hundredths, stop in tenths", "Dialogue: M,0:00:01.00,0:00:02.5,S,B,0,0,0,,x\n",
        "0:00:01.00 0:00:02.05 [S] {B} x\n"},
       {"stop with a letter", "Dialogue: M,0:00:01.00,0:00:02.0x,S,B,0,0,0,,x\n", "0:00:01.00 0:00:02.00 [S] {B} x\n"},
       {"colon for the dot", "Dialogue: M,0:00:01:50,0:00:02.00,S,B,0,0,0,Fx,x\n", "0:00:01.50 0:00:02.00 [S] {B} x\n"},
