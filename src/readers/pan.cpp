@@ -32,9 +32,9 @@ namespace quorvex {
 
 namespace {
 
-constexpr char kCommand = '/';   // first character of a command line
-constexpr char kMark = 'd';      // "/d": a time mark
-constexpr char kContinue = 'c';  // "/c": the next mark closes nothing
+constexpr char kCommand = '/';     // first character of a command line
+constexpr char kMark = 'd';        // "/d": a time mark
+constexpr char kContinue = 'c';    // "/c": the next mark closes nothing
 constexpr char kNoCommand = '\0';  // after a text line, or a line that is only "/"
 
 // The directive field in front of the event text.

@@ -33,8 +33,8 @@ namespace {
 constexpr int kUnusedLines = 4;
 constexpr int kTextLines = 5;
 
-constexpr ReaderStatus kWhole = 0;    // the input ended after a complete record
-constexpr ReaderStatus kCutShort = 1; // the input ended inside a record
+constexpr ReaderStatus kWhole = 0;     // the input ended after a complete record
+constexpr ReaderStatus kCutShort = 1;  // the input ended inside a record
 
 // The directive field in front of the event text.
 constexpr std::string_view kDirective = "D ";
@@ -77,12 +77,14 @@ ReaderStatus translate_SB(InStream& in, Output& out) {
   ClockText start_text, stop_text;
 
   for (;;) {
+    // Lines 1 to 4, not used: the input may end before a record, not inside one.
     if (!qfgets(lin, spare, kLineLimit, in)) return kWhole;
     for (int line = 2; line <= kUnusedLines; ++line)
       if (!qfgets(lin, spare, kLineLimit, in)) return kCutShort;
     Clock start, stop;
     if (!read_clock(lin, spare, in, start) || !read_clock(lin, spare, in, stop)) return kCutShort;
 
+    // Text lines cut off by the end of the input are empty.
     text.clear();
     bool ended = false;
     for (int i = 0; i < kTextLines; ++i) {
@@ -92,7 +94,7 @@ ReaderStatus translate_SB(InStream& in, Output& out) {
       }
       const std::string_view text_line = tstrip(std::string_view(lin));
       if (text_line.empty()) continue;
-      if (i > 0) text += ' ';
+      if (i > 0) text += ' ';  // even when the line before is empty
       text += text_line;
     }
     put_event(out, clock_text(start, start_text), clock_text(stop, stop_text), {kDirective, text});
