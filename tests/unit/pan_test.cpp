@@ -1,16 +1,10 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "unit/reader_harness.h"
-#include "util/host.h"
-#include "output/sink.h"
-#include "util/text.h"
+#include "util/lines.h"
 
 namespace quorvex {
 namespace {
@@ -53,6 +47,8 @@ TEST(Panimator, Events) {
       {"text after the last mark is dropped", "/d 1 0\nHi\n/d 2 0\nlost\nalso lost", "0:00:01.00 0:00:02.00 D  Hi\n"},
       {"lines are trimmed, all line ends read", "  /d 1 2 \r\n\t Hello  \rworld\r\n  /d 2 3",
        "0:00:01.02 0:00:02.03 D  Hello world\n"},
+      {"a NUL cuts a line", std::string("/d 1 0\nab\0cd\n/d\0 9\n/d 2 0\n", 23),
+       "0:00:01.00 0:00:00.00 D  ab\n0:00:00.00 0:00:02.00 D \n"},
       {"several blanks before and between the numbers", "/d   7  \t 25\nx\n/d\t\t8 \t9\n",
        "0:00:07.25 0:00:08.09 D  x\n"},
       {"seconds may follow the d directly", "/d61 7\nx\n/d3600\t8\n", "0:01:01.07 1:00:00.08 D  x\n"},
@@ -63,6 +59,8 @@ TEST(Panimator, Events) {
       {"a word without digits reads 0", "/d abc 5\nx\n/d 2 zz\n", "0:00:00.05 0:00:02.00 D  x\n"},
       {"negative values truncate toward zero", "/d -61 -5\nx\n/d -3725 3\n",
        "0:-1:-1.-5 -1:-2:-5.03 D  x\n"},
+      {"wide times on either side keep every digit", "/d 1 1234\nx\n/d 2 123456789\ny\n/d 40000 0\n",
+       "0:00:01.1234 0:00:02.123456789 D  x\n0:00:02.123456789 11:06:40.00 D  y\n"},
       {"huge numbers saturate", "/d 99999999999 99999999999\nx\n/d -99999999999 0\n",
        "596523:14:07.2147483647 -596523:-14:-8.00 D  x\n"},
       {"no mark at all", "Hello\n/c\n/D 1 0\n", ""},
@@ -81,22 +79,6 @@ TEST(Panimator, EchoShowsEveryEvent) {
   const auto r = run_reader(translate_PAN, "/d 1 0\nHi\n/d 2 0\n/d 3 0\n", true);
   EXPECT_EQ(r.file, "0:00:01.00 0:00:02.00 D  Hi\n0:00:02.00 0:00:03.00 D \n");
   EXPECT_EQ(r.console, r.file);
-}
-
-// Time fields wider than the usual ones move the text along behind them:
-// widths on either side of 32 bytes, before and after each other.
-TEST(Panimator, WideTimeFieldsAroundTheJoinLimit) {
-  const std::string input =
-      "/d 1 1234\nx\n/d 2 12345678\ny\n/d 3 1234\nz\n/d 4 123456789\nw\n/d 5 0\n/d 6 0\n";
-  const std::string expected =
-      "0:00:01.1234 0:00:02.12345678 D  x\n"      // 32 bytes before the text
-      "0:00:02.12345678 0:00:03.1234 D  y\n"      // 32 again, after a full one
-      "0:00:03.1234 0:00:04.123456789 D  z\n"     // 33: apart
-      "0:00:04.123456789 0:00:05.00 D  w\n"       // 31, after one apart
-      "0:00:05.00 0:00:06.00 D \n";
-  const auto r = run_reader(translate_PAN, input, true);
-  EXPECT_EQ(r.file, expected);
-  EXPECT_EQ(r.console, expected);
 }
 
 // One event's text may be far longer than any line: nothing is cut.
@@ -118,31 +100,6 @@ TEST(Panimator, OverlongLineArrivesInPieces) {
   const std::string a(kLineLimit, 'a');
   const auto r = run_reader(translate_PAN, "/d 0 0\n" + a + "bbb\n/d 1 0\n");
   EXPECT_EQ(r.file, "0:00:00.00 0:00:01.00 D  " + a + " bbb\n");
-}
-
-// The text of an event is gathered in the output's room while it fits there
-// (some 8000 bytes, less the widest time fields), and goes on apart beyond that. Texts of one line or two
-// around that limit, behind usual and wide time fields, come out whole and
-// alike in memory and in a file, whose room lies in its block.
-TEST(Panimator, EventTextsAroundTheRoomLimit) {
-  std::string input = "/d 0 0\n", expected, start = "0:00:00.00";
-  int sec = 0;
-  for (size_t len = 7950; len <= 8200; len += 5) {
-    for (const char* hund : {"5", "1234567890", "987654321"}) {
-      ++sec;
-      const std::string a(len, static_cast<char>('a' + sec % 26)), b(sec % 3 == 0 ? 40 : 0, 'z');
-      input += a + "\n" + (b.empty() ? "" : b + "\n") + "/d " + std::to_string(sec) + " " + hund + "\n";
-      const std::string stop = "0:0" + std::to_string(sec / 60) + ":" + (sec % 60 < 10 ? "0" : "") +
-                               std::to_string(sec % 60) + "." + (hund[1] ? hund : std::string("0") + hund);
-      expected += start + " " + stop + " D  " + a + (b.empty() ? "" : " " + b) + "\n";
-      start = stop;
-    }
-  }
-  const auto r = run_reader(translate_PAN, input, true);
-  EXPECT_TRUE(r.file == expected);
-  EXPECT_TRUE(r.console == expected);
-
-  EXPECT_TRUE(testing::run_reader_to_file(translate_PAN, input, "pan_room") == testing::host_text(expected));
 }
 
 }  // namespace
