@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "util/bytes.h"
+#include "util/clocktext.h"
 #include "util/instream.h"
 #include "util/text.h"
 #include "util/timevalue.h"
@@ -208,5 +209,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      (v % 10) * 10))
     fail("append_tenths differs from printf");
   if (std::string(clock, put_tenths(clock, v)) != out) fail("put_tenths differs from append_tenths");
+  if (Clock::of_tenths(v).text() != out) fail("Clock of tenths differs from append_tenths");
+  if (Clock::of_fields(v / 4, m, s, f).text() != std::string(clock, put_clock(clock, v / 4, m, s, f)))
+    fail("Clock of fields differs from put_clock");
+  const TimeValue tv{static_cast<uint32_t>(w), static_cast<uint32_t>(u)};
+  TimeText tt;
+  if (Clock::of_time(tv).text() != timetostr(tv, tt, 100)) fail("Clock of a time value differs from timetostr");
   return 0;
 }

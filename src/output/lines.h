@@ -10,6 +10,7 @@
 
 #include "output/output.h"
 #include "util/bytes.h"
+#include "util/clocktext.h"
 
 namespace quorvex {
 
@@ -38,8 +39,8 @@ inline void put_line(Output& out, std::initializer_list<std::string_view> pieces
 }
 
 // An event line: the start time, a blank, the stop time, a blank, then the
-// rest (the reader's directive field and the text) and "\n". The times are
-// texts in hundredths as the reader printed them.
+// rest (the reader's directive field and the text) and "\n". Here the times
+// are texts in hundredths as the script typed them.
 inline void put_event(Output& out, std::string_view start, std::string_view stop,
                       std::initializer_list<std::string_view> rest) {
   detail::put_pieces(out, {start, " ", stop, " "}, rest);
@@ -49,6 +50,27 @@ inline void put_event(Output& out, std::string_view start, std::string_view stop
 inline void put_event(Output& out, std::string_view label, std::string_view start, std::string_view stop,
                       std::initializer_list<std::string_view> rest) {
   detail::put_pieces(out, {label, start, " ", stop, " "}, rest);
+}
+
+// Event lines whose times are printed straight into the line (see Clock):
+// the usual way, since a time printed apart would be copied once more.
+inline void put_event(Output& out, std::string_view label, const Clock& start, const Clock& stop,
+                      std::initializer_list<std::string_view> rest) {
+  size_t n = label.size() + 2 * Clock::kMaxText + 3;
+  for (std::string_view s : rest) n += s.size();
+  char* const line = out.room(n);
+  char* p = copy_bytes(line, label.data(), label.size());
+  p = start.print(p);
+  *p++ = ' ';
+  p = stop.print(p);
+  *p++ = ' ';
+  for (std::string_view s : rest) p = copy_bytes(p, s.data(), s.size());
+  *p++ = '\n';
+  out.commit(static_cast<size_t>(p - line));
+}
+inline void put_event(Output& out, const Clock& start, const Clock& stop,
+                      std::initializer_list<std::string_view> rest) {
+  put_event(out, std::string_view(), start, stop, rest);
 }
 
 // A "#D" style directive, built field by field:

@@ -63,15 +63,11 @@ Mark read_mark(std::string_view line) {
   return {atoi(line.substr(seconds_at)), atoi(line.substr(hundredths_at))};
 }
 
-// A mark's time as text, "H:MM:SS.FF".
-using ClockText = char[kClockText];
-
-// The fields divide as signed numbers, truncating toward zero, and the
-// hundredths keep every digit they were read with.
-std::string_view mark_text(const Mark& mark, ClockText& text) {
-  const char* const end =
-      put_clock(text, mark.seconds / 3600, mark.seconds / 60 % 60, mark.seconds % 60, mark.hundredths);
-  return {text, static_cast<size_t>(end - text)};
+// A mark's time, "H:MM:SS.FF": the fields divide as signed numbers,
+// truncating toward zero, and the hundredths keep every digit they were
+// read with.
+Clock clock_of(const Mark& mark) {
+  return Clock::of_fields(mark.seconds / 3600, mark.seconds / 60 % 60, mark.seconds % 60, mark.hundredths);
 }
 
 }  // namespace
@@ -81,7 +77,6 @@ ReaderStatus translate_PAN(InStream& in, Output& out) {
   std::string spare;
   LineRef lin;
   std::string tmp;  // the event's text so far: " " before each text line
-  ClockText start, stop;
 
   // Nothing counts before the first mark.
   std::string_view line;
@@ -107,7 +102,7 @@ ReaderStatus translate_PAN(InStream& in, Output& out) {
     // leaves the mark and the text as they are.
     if (is_mark_line(line) && previous != kContinue) {
       const Mark closing = read_mark(line);
-      put_event(out, mark_text(mark, start), mark_text(closing, stop), {kDirective, tmp});
+      put_event(out, clock_of(mark), clock_of(closing), {kDirective, tmp});
       tmp.clear();
       mark = closing;
     }

@@ -82,7 +82,7 @@ ReaderStatus translate_PJS(InStream& in, Output& out) {
     const Times times = read_times(line);
     const std::string_view text = quoted_text(line, open);
     mark_trailing_blanks(lin.part(text));
-    put_event(out, TenthsClock(times.start), TenthsClock(times.stop),
+    put_event(out, Clock::of_tenths(times.start), Clock::of_tenths(times.stop),
               {opens_dialogue(text) ? kDialogue : std::string_view(), text});
   }
   return 0;

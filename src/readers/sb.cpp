@@ -40,7 +40,7 @@ constexpr ReaderStatus kCutShort = 1;  // the input ended inside a record
 constexpr std::string_view kDirective = "D ";
 
 // A start or stop time: three number lines.
-struct Clock {
+struct RecordTime {
   int32_t hours = 0;
   int32_t minutes = 0;
   int32_t seconds = 0;
@@ -54,18 +54,13 @@ bool read_number_line(LineRef& lin, std::string& spare, InStream& in, int32_t& n
   return true;
 }
 
-bool read_clock(LineRef& lin, std::string& spare, InStream& in, Clock& clock) {
+bool read_time(LineRef& lin, std::string& spare, InStream& in, RecordTime& clock) {
   return read_number_line(lin, spare, in, clock.hours) && read_number_line(lin, spare, in, clock.minutes) &&
          read_number_line(lin, spare, in, clock.seconds);
 }
 
-// A clock as text: "H:MM:SS.00", each field as read.
-using ClockText = char[kClockText];
-
-std::string_view clock_text(const Clock& clock, ClockText& text) {
-  const char* const end = put_clock(text, clock.hours, clock.minutes, clock.seconds, 0);
-  return {text, static_cast<size_t>(end - text)};
-}
+// A time as the event line shows it: "H:MM:SS.00", each field as read.
+Clock clock_of(const RecordTime& time) { return Clock::of_fields(time.hours, time.minutes, time.seconds, 0); }
 
 }  // namespace
 
@@ -74,15 +69,14 @@ ReaderStatus translate_SB(InStream& in, Output& out) {
   std::string spare;
   LineRef lin;
   std::string text;
-  ClockText start_text, stop_text;
 
   for (;;) {
     // Lines 1 to 4, not used: the input may end before a record, not inside one.
     if (!qfgets(lin, spare, kLineLimit, in)) return kWhole;
     for (int line = 2; line <= kUnusedLines; ++line)
       if (!qfgets(lin, spare, kLineLimit, in)) return kCutShort;
-    Clock start, stop;
-    if (!read_clock(lin, spare, in, start) || !read_clock(lin, spare, in, stop)) return kCutShort;
+    RecordTime start, stop;
+    if (!read_time(lin, spare, in, start) || !read_time(lin, spare, in, stop)) return kCutShort;
 
     // Text lines cut off by the end of the input are empty.
     text.clear();
@@ -97,7 +91,7 @@ ReaderStatus translate_SB(InStream& in, Output& out) {
       if (i > 0) text += ' ';  // even when the line before is empty
       text += text_line;
     }
-    put_event(out, clock_text(start, start_text), clock_text(stop, stop_text), {kDirective, text});
+    put_event(out, clock_of(start), clock_of(stop), {kDirective, text});
     if (ended) return kCutShort;
   }
 }

@@ -72,7 +72,7 @@ ReaderStatus translate_SCR(InStream& in, Output& out) {
     if (!is_time_mark(line)) continue;
 
     const int32_t n = mark_value(line);
-    if (!tmp.empty()) put_event(out, TenthsClock(mark), TenthsClock(n), {"D", tmp});
+    if (!tmp.empty()) put_event(out, Clock::of_tenths(mark), Clock::of_tenths(n), {"D", tmp});
     tmp.clear();
     mark = n;
   }

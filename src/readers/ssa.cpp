@@ -163,7 +163,6 @@ void decode_ssaline(const Fields& f, std::string_view label, std::string& direct
   TimeValue start{}, stop{};
   strtotime(f[at.start], start, res);
   strtotime(f[at.stop], stop, res);
-  TimeText start_text, stop_text;
 
   // The style, "D0" for the default one, then the margins that differ from
   // the style's.
@@ -189,7 +188,7 @@ void decode_ssaline(const Fields& f, std::string_view label, std::string& direct
     if (const size_t comma = text.find(','); comma != std::string_view::npos) text.remove_prefix(comma + 1);
   }
 
-  put_event(out, label, timetostr(start, start_text, 100), timetostr(stop, stop_text, 100),
+  put_event(out, label, Clock::of_time(start), Clock::of_time(stop),
             {directive, " {", f[at.speaker], "} ", text});
 }
 

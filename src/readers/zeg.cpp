@@ -274,8 +274,7 @@ int16_t event_line(std::string_view line, TimeValue& start, TimeValue& stop, con
   const std::string_view text = line.substr(at);
   if (styles.find(style) < 0) return kUnknownStyle;
 
-  TimeText start_text, stop_text;
-  put_event(out, timetostr(start, start_text, kRes), timetostr(stop, stop_text, kRes),
+  put_event(out, Clock::of_time(start), Clock::of_time(stop),
             {"[", style, "] {", voice, "} ", text});
   return 0;
 }

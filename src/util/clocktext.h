@@ -1,26 +1,64 @@
-// A clock printed into a small buffer of its own, for handing a time to the
-// line builders as a text:
-//   put_event(out, TenthsClock(start), TenthsClock(stop), {"D ", text});
+// A time as an event line shows it, "H:MM:SS.FF" in hundredths, kept as
+// the values it is printed from. The line builders print it straight into
+// the line, so its text is written once and never copied.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include <cstring>
+#include <string>
 
 #include "util/timevalue.h"
 
 namespace quorvex {
 
-// A count of tenths of a second as put_tenths prints it ("H:MM:SS.T0").
-class TenthsClock {
+class Clock {
  public:
-  explicit TenthsClock(int64_t tenths) : size_(static_cast<size_t>(put_tenths(text_, tenths) - text_)) {}
-  std::string_view view() const { return {text_, size_}; }
-  operator std::string_view() const { return view(); }
+  // The most text print() writes.
+  static constexpr size_t kMaxText = kClockText;
+
+  // The four fields as "%1d:%02d:%02d.%02d" prints them (put_clock).
+  static Clock of_fields(int64_t hours, int64_t minutes, int64_t seconds, int64_t hundredths) {
+    return Clock(Kind::kFields, hours, minutes, seconds, hundredths);
+  }
+  // A count of tenths of a second (put_tenths).
+  static Clock of_tenths(int64_t tenths) { return Clock(Kind::kTenths, tenths, 0, 0, 0); }
+  // A time value at hundredths (timetostr at resolution 100).
+  static Clock of_time(const TimeValue& time) { return Clock(Kind::kTime, time.sec, time.usec, 0, 0); }
+
+  // Writes the text at `dst`, which has room for kMaxText bytes; returns its end.
+  char* print(char* dst) const {
+    switch (kind_) {
+      case Kind::kFields:
+        return put_clock(dst, a_, b_, c_, d_);
+      case Kind::kTenths:
+        return put_tenths(dst, a_);
+      case Kind::kTime:
+        break;
+    }
+    const TimeValue time{static_cast<uint32_t>(a_), static_cast<uint32_t>(b_)};
+    // timetostr's own fast case, printed here rather than copied from its buffer.
+    if (time.sec < 36000 && time.usec < 1000000) {
+      const uint32_t s = time.sec;
+      return detail::put_short_clock(dst, s / 3600, s / 60 % 60, s % 60, (time.usec * 100 + 50) / 1000000);
+    }
+    TimeText text;
+    const std::string_view s = timetostr(time, text, 100);
+    std::memcpy(dst, s.data(), s.size());
+    return dst + s.size();
+  }
+
+  // The text on its own, for tests and for lines that are not event lines.
+  std::string text() const {
+    char buf[kMaxText];
+    return std::string(buf, static_cast<size_t>(print(buf) - buf));
+  }
 
  private:
-  char text_[kClockText];
-  size_t size_;
+  enum class Kind : uint8_t { kFields, kTenths, kTime };
+  Clock(Kind kind, int64_t a, int64_t b, int64_t c, int64_t d) : kind_(kind), a_(a), b_(b), c_(c), d_(d) {}
+  Kind kind_;
+  int64_t a_, b_, c_, d_;
 };
 
 }  // namespace quorvex
