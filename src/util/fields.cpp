@@ -23,23 +23,27 @@ uint64_t map_of(const char* p, size_t n, char c) {
   return map;
 }
 
-// The index of the first white-space byte among the `size` at p, or size;
-// `room` bytes (at least `size`) may be read from p. Sixteen bytes at a
-// time where the room holds them: a byte up to ' ' is a candidate, checked
-// on its own, as control bytes are no white space.
-size_t first_space(const char* p, size_t size, size_t room) {
-  size_t i = 0;
-  for (; i < size && room - i >= kMaskBytes; i += kMaskBytes) {
-    uint32_t low = at_most_mask(p + i, ' ');
-    if (size - i < kMaskBytes) low &= (uint32_t{1} << (size - i)) - 1;  // bytes past the field
-    for (; low != 0; low &= low - 1) {
-      const size_t k = i + static_cast<size_t>(std::countr_zero(low));
-      if (is_space(p[k])) return k;
-    }
+// Bit k set where byte k of the first min(n, 64) bytes at p is white space;
+// `room` bytes (at least min(n, 64)) may be read from p.
+uint64_t space_map(const char* p, size_t n, size_t room) {
+  const size_t len = std::min<size_t>(n, 64);
+  uint64_t low = 0;  // bytes up to ' ': candidates, as control bytes are no white space
+  size_t k = 0;
+  for (; k < len && room - k >= kMaskBytes; k += kMaskBytes) low |= uint64_t{at_most_mask(p + k, ' ')} << k;
+  for (size_t i = k; i < len; ++i) low |= uint64_t{static_cast<unsigned char>(p[i]) <= ' '} << i;
+  if (len < 64) low &= (uint64_t{1} << len) - 1;
+  uint64_t map = 0;
+  for (; low != 0; low &= low - 1) {
+    const int at = std::countr_zero(low);
+    if (is_space(p[at])) map |= uint64_t{1} << at;
   }
-  for (; i < size; ++i)
-    if (is_space(p[i])) return i;
-  return size;
+  return map;
+}
+
+void strip_field(LineRef line, std::string_view& field) {
+  const LineRef f = line.part(field);
+  char* const end = std::remove_if(f.data(), f.data() + f.size(), space);
+  field = std::string_view(f.data(), static_cast<size_t>(end - f.data()));
 }
 
 }  // namespace
@@ -85,16 +89,30 @@ size_t split_fields_plain(std::string_view line, char separator, size_t count, s
   return found;
 }
 
-// Fields mostly hold no white space: each is looked through sixteen bytes
-// at a time, and only one that holds some is rewritten.
+
+// Fields mostly hold little white space: when they lie in order within 64
+// bytes (the fields of a usual line), the white space of all of them is
+// mapped at once, and only a field that holds some is rewritten.
 void stripspc_fields(LineRef line, std::string_view* fields, size_t n) {
+  if (n == 0) return;
+  const char* const base = fields[0].data();
   const char* const line_end = line.data() + line.size();
+  bool in_order = true;
+  for (size_t k = 0; k < n && in_order; ++k)
+    in_order = fields[k].data() >= base && fields[k].data() + fields[k].size() <= base + 64 &&
+               (k == 0 || fields[k].data() >= fields[k - 1].data() + fields[k - 1].size());
+  if (!in_order) {
+    for (size_t k = 0; k < n; ++k) strip_field(line, fields[k]);
+    return;
+  }
+  const auto span = static_cast<size_t>(fields[n - 1].data() + fields[n - 1].size() - base);
+  const uint64_t map = space_map(base, span, static_cast<size_t>(line_end - base));
+  if (map == 0) return;
   for (size_t k = 0; k < n; ++k) {
-    const LineRef field = line.part(fields[k]);
-    const size_t at = first_space(field.data(), field.size(), static_cast<size_t>(line_end - field.data()));
-    if (at == field.size()) continue;
-    char* const end = std::remove_if(field.data() + at, field.data() + field.size(), space);
-    fields[k] = std::string_view(field.data(), static_cast<size_t>(end - field.data()));
+    const auto from = static_cast<size_t>(fields[k].data() - base);
+    const size_t size = fields[k].size();
+    const uint64_t bits = size >= 64 ? ~uint64_t{0} : ((uint64_t{1} << size) - 1);
+    if ((map >> from & bits) != 0) strip_field(line, fields[k]);
   }
 }
 
