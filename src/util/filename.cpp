@@ -1,5 +1,7 @@
 #include "util/filename.h"
 
+#include <utility>
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
