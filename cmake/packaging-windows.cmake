@@ -1,6 +1,6 @@
-# The Windows package: a ZIP holding quorvex.exe, README.txt and MANUAL.txt
-# (the manual page as plain text), both texts with CR LF line ends so that
-# every Windows editor shows them.
+# The Windows package: a ZIP holding quorvex.exe, README.txt, MANUAL.txt (the
+# manual page as plain text) and LICENSE.txt, the texts with CR LF line ends
+# so that every Windows editor shows them.
 set(QUORVEX_MANPAGE ${CMAKE_SOURCE_DIR}/docs/quorvex.1)
 find_program(QUORVEX_GROFF groff REQUIRED)
 
@@ -17,10 +17,16 @@ add_custom_command(
           -P ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake
   DEPENDS ${QUORVEX_MANPAGE} ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake
   COMMENT "MANUAL.txt")
-add_custom_target(package_texts ALL DEPENDS ${_texts}/README.txt ${_texts}/MANUAL.txt)
+add_custom_command(
+  OUTPUT ${_texts}/LICENSE.txt
+  COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/LICENSE -DOUT=${_texts}/LICENSE.txt
+          -P ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake
+  COMMENT "LICENSE.txt")
+add_custom_target(package_texts ALL DEPENDS ${_texts}/README.txt ${_texts}/MANUAL.txt ${_texts}/LICENSE.txt)
 
 install(TARGETS quorvex RUNTIME DESTINATION .)
-install(FILES ${_texts}/README.txt ${_texts}/MANUAL.txt DESTINATION .)
+install(FILES ${_texts}/README.txt ${_texts}/MANUAL.txt ${_texts}/LICENSE.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME quorvex)

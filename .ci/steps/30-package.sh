@@ -1,54 +1,105 @@
 #!/usr/bin/env bash
-# Install and package: installs into a temporary prefix and lists the files,
-# makes the Debian package and lists its contents, and checks that apt-get
-# would install it. Fails when the program, the manual page or the
-# completion is missing. With CI set, the package is also installed for
-# real, run, and purged again.
+# Install and package: builds the Debian package with the package workflow
+# and runs lintian on it (any error or warning fails the step; the
+# information tags that remain are explained in the README), installs into a
+# temporary prefix and lists the files, checks the package's contents and
+# that apt-get would install it, and checks the bash completion. Fails when
+# the program, the manual page, the copyright file or the completion is
+# missing. With CI set, the package is also installed for real, run, and
+# purged again.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 need=()
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 command -v man >/dev/null || need+=(man-db)
+command -v lintian >/dev/null || need+=(lintian)
 if [ ${#need[@]} -gt 0 ]; then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
 
-build=build/package
-cmake --preset release -B "$build" -DQUORVEX_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target quorvex
-
 fail() { echo "30-package: $*" >&2; exit 1; }
 
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+scratch=$(mktemp -d)
+chmod 755 "$scratch"
+trap 'rm -rf "$scratch"' EXIT
+
+build=build/package
+rm -f "$build"/quorvex_*.deb
+cmake --workflow --preset package >/dev/null
+deb=$(ls "$build"/quorvex_2.6c_*.deb) || fail "no quorvex_2.6c .deb"
+
+# lintian: errors and warnings fail. It warns when run as root, so it runs as
+# nobody where it can.
+mkdir -m 755 "$scratch/lint"
+cp "$deb" "$scratch/lint/"
+as=()
+if [ "$(id -u)" = 0 ] && command -v runuser >/dev/null; then as=(runuser -u nobody --); fi
+lint_status=0
+report=$("${as[@]}" lintian --display-info --fail-on error,warning "$scratch/lint/$(basename "$deb")" 2>&1) ||
+  lint_status=$?
+echo "lintian:"
+echo "${report:-  (no tags)}"
+if [ $lint_status -ne 0 ] || grep -q '^[EW]: ' <<<"$report"; then fail "lintian reports errors or warnings"; fi
+
+prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 echo "installed into a temporary prefix:"
 (cd "$prefix" && find . -type f | sort)
-for f in bin/quorvex share/man/man1/quorvex.1 share/bash-completion/completions/quorvex; do
+for f in bin/quorvex share/man/man1/quorvex.1.gz share/bash-completion/completions/quorvex \
+         share/doc/quorvex/copyright share/doc/quorvex/changelog.gz; do
   [ -f "$prefix/$f" ] || fail "install lacks $f"
 done
 [ -x "$prefix/bin/quorvex" ] || fail "bin/quorvex is not executable"
 "$prefix/bin/quorvex" | head -n 1 | grep -qx 'Quorvex 2.6c' || fail "installed program does not run"
-groff -man -ww -z "$prefix/share/man/man1/quorvex.1" 2>&1 | grep . && fail "manual page has warnings"
+gzip -dc "$prefix/share/man/man1/quorvex.1.gz" | groff -man -ww -z 2>&1 | grep . && fail "manual page has warnings"
+# gzip -9n: no name, no time, best compression, made on Unix.
+for f in share/man/man1/quorvex.1.gz share/doc/quorvex/changelog.gz; do
+  [ "$(head -c 10 "$prefix/$f" | od -An -tx1 | tr -d ' \n')" = 1f8b0800000000000203 ] ||
+    fail "$f is not compressed with gzip -9n"
+done
+head -n 1 "$prefix/share/doc/quorvex/copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: Expat' "$prefix/share/doc/quorvex/copyright" || fail "the copyright file names no licence"
 
-# The completion offers folders and the ten extensions only.
-comp=$(cd "$prefix" && mkdir -p t/dir && touch t/a.SSA t/b.sub t/c.txt t/d.tt &&
-  bash -c 'source share/bash-completion/completions/quorvex
-           COMP_WORDS=(quorvex t/); COMP_CWORD=1; _quorvex; printf "%s\n" "${COMPREPLY[@]}" | sort')
+# The completion offers folders and the ten extensions; after "@" (a
+# response file) every file and folder; "~/" paths as typed; "@~/" with the
+# home folder written out, as the shell does not expand it there.
+complete_words() {
+  (cd "$prefix" && HOME="$prefix/home" bash -c 'source share/bash-completion/completions/quorvex
+     COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+     [ "$#" -eq 3 ] && COMP_LINE="$1 $2$3" && COMP_POINT=${#COMP_LINE}
+     _quorvex; printf "%s\n" "${COMPREPLY[@]}" | sort' _ "$@")
+}
+mkdir -p "$prefix/t/dir" "$prefix/home/my dir"
+touch "$prefix/t/a.SSA" "$prefix/t/b.sub" "$prefix/t/c.txt" "$prefix/t/d.tt" "$prefix/home/e.zeg" "$prefix/home/f.txt"
+comp=$(complete_words quorvex t/)
 [ "$comp" = $'t/a.SSA\nt/b.sub\nt/d.tt\nt/dir' ] || fail "completion offered: $comp"
+comp=$(complete_words quorvex @ t/)
+[ "$comp" = $'@t/a.SSA\n@t/b.sub\n@t/c.txt\n@t/d.tt\n@t/dir/' ] || fail "completion after @ offered: $comp"
+comp=$(complete_words quorvex @t/d)
+[ "$comp" = $'@t/d.tt\n@t/dir/' ] || fail "completion of @t/d offered: $comp"
+comp=$(complete_words quorvex '~/')
+[ "$comp" = $'~/e.zeg\n~/my dir' ] || fail "completion of ~/ offered: $comp"
+comp=$(complete_words quorvex @ '~/m')
+[ "$comp" = "@$(printf '%q' "$prefix/home/my dir")/" ] || fail "completion of @~/m offered: $comp"
 
-rm -f "$build"/quorvex_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/quorvex_2.6c_*.deb) || fail "no quorvex_2.6c .deb"
 dpkg-deb -f "$deb" Package Version Depends
 echo "package contents:"
 dpkg-deb -c "$deb"
 list=$(dpkg-deb -c "$deb")
 grep -q ' \./usr/bin/quorvex$' <<<"$list" || fail "package lacks usr/bin/quorvex"
-grep -q ' \./usr/share/man/man1/quorvex\.1$' <<<"$list" || fail "package lacks the manual page"
+grep -q ' \./usr/share/man/man1/quorvex\.1\.gz$' <<<"$list" || fail "package lacks the manual page"
 grep -q ' \./usr/share/bash-completion/completions/quorvex$' <<<"$list" || fail "package lacks the completion"
+grep -q ' \./usr/share/doc/quorvex/copyright$' <<<"$list" || fail "package lacks the copyright file"
+# Owned by root; folders and the program 755, every other file 644.
+bad=$(awk '$2 != "root/root" ||
+           ($1 ~ /^d/ && $1 != "drwxr-xr-x") ||
+           ($1 ~ /^-/ && $NF == "./usr/bin/quorvex" && $1 != "-rwxr-xr-x") ||
+           ($1 ~ /^-/ && $NF != "./usr/bin/quorvex" && $1 != "-rw-r--r--")' <<<"$list")
+[ -z "$bad" ] || fail "wrong owner or permissions: $bad"
 [ "$(dpkg-deb -f "$deb" Version)" = 2.6c ] || fail "package version is not 2.6c"
 
 apt-get install -s "./$deb" | grep -q '^Inst quorvex (2\.6c' || fail "apt-get would not install the package"

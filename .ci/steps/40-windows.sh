@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Windows: cross-builds quorvex.exe with MinGW-w64, runs the end-to-end cases
-# against it under Wine (outputs and console text with CR LF line ends), and
-# makes the ZIP package.
+# against it under Wine (outputs and console text with CR LF line ends; file
+# names in Japanese, accented Latin and with blanks among them, given on the
+# command line, by pattern and in response files), and makes the ZIP package.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -31,7 +32,9 @@ if ! wineboot --init >build/windows/wineboot.log 2>&1; then
   exit 1
 fi
 
-QUORVEX_E2E_PROGRAM="$PWD/build/windows/quorvex.exe" QUORVEX_E2E_PREFIX=wine QUORVEX_E2E_CRLF=1 \
+# Wine reads the command line in the host's character set: with UTF-8 the
+# cases with Japanese and accented file names reach the program as written.
+LC_ALL=C.UTF-8 QUORVEX_E2E_PROGRAM="$PWD/build/windows/quorvex.exe" QUORVEX_E2E_PREFIX=wine QUORVEX_E2E_CRLF=1 \
   ctest --test-dir "$host" -R '^Fixtures/E2E\.' --output-on-failure --no-tests=error -j8
 wineserver -w
 

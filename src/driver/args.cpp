@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "util/filename.h"
 #include "util/host.h"
 #include "util/instream.h"
 #include "util/text.h"
@@ -60,9 +61,9 @@ std::vector<std::string> glob_components(const std::string& root, const std::vec
         continue;
       }
       std::error_code ec;
-      fs::directory_iterator it(prefix.empty() ? fs::path(".") : fs::path(prefix), ec);
+      fs::directory_iterator it(path_of(prefix.empty() ? std::string(".") : prefix), ec);
       for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = name_of(it->path().filename());
         if (name.empty() || name == "." || name == "..") continue;
         if (name[0] == '.' && part.name[0] != '.') continue;
         if (!wildcard_match(part.name, name)) continue;
@@ -77,7 +78,7 @@ std::vector<std::string> glob_components(const std::string& root, const std::vec
   if (!parts.empty() && !has_wildcard(parts.back().name)) {
     std::erase_if(current, [](const std::string& p) {
       std::error_code ec;
-      const fs::file_status st = fs::status(p, ec);
+      const fs::file_status st = fs::status(path_of(p), ec);
       return ec || !fs::exists(st) || fs::is_directory(st);
     });
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "util/filename.h"
 #include "util/host.h"
 
 #ifdef _WIN32
@@ -89,7 +90,7 @@ void install_cleanup() {
 
 void remove_file(const std::string& path) {
   std::error_code ec;
-  std::filesystem::remove(path, ec);
+  std::filesystem::remove(path_of(path), ec);
 }
 
 // The folder part of `path` with its trailing separator, or "" for a bare name.
@@ -127,7 +128,7 @@ std::FILE* create_temp(const std::string& path, std::string& temp) {
 
 bool may_write(const std::string& path, bool& direct) {
   std::error_code ec;
-  const auto st = std::filesystem::status(path, ec);
+  const auto st = std::filesystem::status(path_of(path), ec);
   if (!std::filesystem::exists(st)) return true;
   if (std::filesystem::is_directory(st)) return false;
   direct = !std::filesystem::is_regular_file(st);
@@ -190,9 +191,9 @@ bool PendingOutput::open() {
   install_cleanup();
   // A link is written through, as rewriting the name in place would do.
   std::error_code ec;
-  if (std::filesystem::is_symlink(std::filesystem::symlink_status(path_, ec))) {
-    const auto target = std::filesystem::canonical(path_, ec);
-    if (!ec) path_ = target.string();
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(path_of(path_), ec))) {
+    const auto target = std::filesystem::canonical(path_of(path_), ec);
+    if (!ec) path_ = name_of(target);
   }
 
 #ifdef _WIN32

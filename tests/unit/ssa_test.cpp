@@ -299,6 +299,7 @@ TEST(SubStationAlpha, EchoesAllButEmptyInputLines) {
 // behind.
 TEST(SubStationAlpha, RealScriptsConvert) {
   namespace fs = std::filesystem;
+  if (!fs::is_directory(QUORVEX_CORPUS)) GTEST_SKIP() << QUORVEX_CORPUS_MISSING;
   size_t files = 0;
   for (const auto& e : fs::directory_iterator(QUORVEX_CORPUS)) {
     if (e.path().extension() != ".ssa") continue;
