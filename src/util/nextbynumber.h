@@ -20,8 +20,8 @@
 // order. Each step takes constant time, whatever the numbers (numbers all
 // alike, all different, all in one high half or spread over all of them);
 // an entry takes sizeof(Value) + 2 bytes and a link per 16 entries, beside
-// fixed tables: a list head per high half, a bit per 2^20 numbers for
-// seen(), and in finish() a pointer per low half.
+// tables that grow with the numbers up to a fixed size: a list head per
+// high half, 2^20 bits for seen(), and in finish() a pointer per low half.
 #pragma once
 
 #include <algorithm>
@@ -36,8 +36,6 @@ namespace quorvex {
 template <class Value>
 class NextByNumber {
  public:
-  NextByNumber() : lists_(kHalves), seen_(kSeenBits / 64) {}
-
   // Whether an entry with this number may have been added already: never
   // false once one has. Numbers whose low 20 bits are alike share an
   // answer, so below 2^20 (where scripts count) it is exact. A value given
@@ -45,37 +43,43 @@ class NextByNumber {
   // it unworked (Value{}) when this is false.
   bool seen(int32_t number) const {
     const uint32_t bit = static_cast<uint32_t>(number) & (kSeenBits - 1);
-    return (seen_[bit / 64] >> (bit % 64) & 1) != 0;
+    return bit / 64 < seen_.size() && (seen_[bit / 64] >> (bit % 64) & 1) != 0;
   }
 
   // Building: every entry, in order.
   void add(int32_t number, const Value& value) {
     const auto n = static_cast<uint32_t>(number);
-    seen_[(n & (kSeenBits - 1)) / 64] |= uint64_t{1} << (n % 64);
-    List& list = lists_[n >> 16];
+    mark_seen(n & (kSeenBits - 1));
+    List& list = list_of(n, true);
     if (list.last == nullptr || list.fill == kPerChunk) append_chunk(list);
-    list.last->low[list.fill] = static_cast<uint16_t>(n & 0xFFFF);
+    const auto low = static_cast<uint16_t>(n & 0xFFFF);
+    list.last->low[list.fill] = low;
     list.last->value[list.fill] = value;
     ++list.fill;
+    most_low_ = std::max(most_low_, low);
   }
 
   // Once every entry is in: each value moves to the entry before it with
   // its number, and the last entry of each number gets Value{}.
   void finish() {
-    std::vector<Value*> latest(kHalves, nullptr);  // by low half
-    for (List& list : lists_) {
-      each_entry(list, [&](uint16_t low, Value& value) {
-        if (Value* earlier = latest[low]) *earlier = value;
-        latest[low] = &value;
-      });
-      // What the walk left in `latest` has no later entry; the table is
-      // clear again for the next list.
-      each_entry(list, [&](uint16_t low, Value&) {
-        if (Value* last = latest[low]) {
-          *last = Value{};
-          latest[low] = nullptr;
-        }
-      });
+    std::vector<Value*> latest(size_t{most_low_} + 1, nullptr);  // by low half
+    for (const auto& page : pages_) {
+      if (page == nullptr) continue;
+      for (size_t i = 0; i < kListsAPage; ++i) {
+        List& list = page[i];
+        each_entry(list, [&](uint16_t low, Value& value) {
+          if (Value* earlier = latest[low]) *earlier = value;
+          latest[low] = &value;
+        });
+        // What the walk left in `latest` has no later entry; the table is
+        // clear again for the next list.
+        each_entry(list, [&](uint16_t low, Value&) {
+          if (Value* last = latest[low]) {
+            *last = Value{};
+            latest[low] = nullptr;
+          }
+        });
+      }
     }
   }
 
@@ -83,7 +87,7 @@ class NextByNumber {
   // asked out of turn gets the answer of another entry of its high half, or
   // Value{} once that list is used up.
   Value take(int32_t number) {
-    List& list = lists_[static_cast<uint32_t>(number) >> 16];
+    List& list = list_of(static_cast<uint32_t>(number), false);
     if (list.first == nullptr || (list.first == list.last && list.taken == list.fill)) return Value{};
     const Value answer = list.first->value[list.taken];
     if (++list.taken == kPerChunk) {
@@ -95,6 +99,7 @@ class NextByNumber {
 
  private:
   static constexpr size_t kHalves = size_t{1} << 16;
+  static constexpr size_t kListsAPage = 256;
   static constexpr uint32_t kSeenBits = uint32_t{1} << 20;
   static constexpr size_t kPerChunk = 16;
   static constexpr size_t kFirstBlockChunks = 16;
@@ -111,6 +116,25 @@ class NextByNumber {
     uint32_t fill = 0;   // entries in the last chunk
     uint32_t taken = 0;  // answers taken from the first chunk
   };
+
+  // The list of a number's high half. Lists come in pages of kListsAPage,
+  // each made when an entry first needs it, so that a script whose numbers
+  // keep to a few high halves sets up a few lists only.
+  List& list_of(uint32_t n, bool make) {
+    std::unique_ptr<List[]>& page = pages_[n >> 16 >> 8];
+    if (page == nullptr) {
+      if (!make) return no_list_;
+      page = std::make_unique<List[]>(kListsAPage);
+    }
+    return page[(n >> 16) % kListsAPage];
+  }
+
+  // The bits of seen() grow with the numbers, up to kSeenBits.
+  void mark_seen(uint32_t bit) {
+    const size_t word = bit / 64;
+    if (word >= seen_.size()) seen_.resize(std::max(word + 1, std::min(2 * seen_.size(), size_t{kSeenBits / 64})));
+    seen_[word] |= uint64_t{1} << (bit % 64);
+  }
 
   template <class F>
   void each_entry(List& list, F f) {
@@ -136,8 +160,10 @@ class NextByNumber {
     list.fill = 0;
   }
 
-  std::vector<List> lists_;      // by high half
+  std::vector<std::unique_ptr<List[]>> pages_ = std::vector<std::unique_ptr<List[]>>(kHalves / kListsAPage);
+  List no_list_;                // the list of a high half without a page
   std::vector<uint64_t> seen_;  // a bit for each low 20 bits of a number added
+  uint16_t most_low_ = 0;       // the largest low half added
   std::vector<std::unique_ptr<Chunk[]>> blocks_;
   size_t block_size_ = 0;
   size_t block_free_ = 0;
