@@ -71,7 +71,7 @@ TEST(NextByNumber, HoldsToThePlainDefinition) {
   check("a high half each, few repeats", 4000, [&](size_t i) {
     return static_cast<int32_t>(static_cast<uint32_t>(i % 65536) << 16 | (gen() % 3));
   });
-  check("anything", 4000, [&](size_t) { return static_cast<int32_t>(gen() % 4000) * 1000003; });
+  check("anything", 4000, [&](size_t) { return static_cast<int32_t>(gen() % 4000 * 1000003u); });
 }
 
 // More entries than the largest block holds, in one list and in many.
