@@ -14,10 +14,10 @@
 // next_by_number_plain below is the plain definition, a look ahead from each
 // entry. The table reads a number as 32 bits in two halves of 16. Each entry
 // goes, in order, to a list for its high half, which keeps its low half and
-// its value. finish() reads each list once with a table by low half that
-// points at the last entry read with it; that entry takes the value of the
-// entry now read. The answers are then taken from the same lists in the same
-// order. Each step takes constant time, whatever the numbers (numbers all
+// its value. finish() reads each list in order with a table by low half
+// that points at the last entry read with it; that entry takes the value of
+// the entry now read (and a second reading clears the table for the next
+// list). The answers are then taken from the same lists in the same order. Each step takes constant time, whatever the numbers (numbers all
 // alike, all different, all in one high half or spread over all of them);
 // an entry takes sizeof(Value) + 2 bytes and a link per 16 entries, beside
 // tables that grow with the numbers up to a fixed size: a list head per
