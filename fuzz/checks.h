@@ -44,7 +44,7 @@ inline constexpr ReaderTarget kReaders[] = {
     // Command comments and empty lines go to the file alone.
     {"scr", translate_SCR, [](int16_t s) { return s == 0; }, false, false, false},
     {"ssa", translate_SSA, [](int16_t s) { return s == 0; }, false, false, false},
-        // Output is written as it is made from a file, held back from memory.
+    // Read twice, the second time after a seek: a file must write what memory writes.
     {"sub", translate_SUB, [](int16_t s) { return s == 0; }, false, true, true},
 };
 

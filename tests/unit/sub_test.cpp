@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -28,15 +29,7 @@ struct SubCase {
   std::string expected;
 };
 
-// Lines whose look-ahead reaches far back in the list of waiting start
-// lines: the script then takes the general index, which must answer alike.
-std::string far_back_prefix() {
-  std::string s;
-  for (int i = 1; i <= 70; ++i) s += std::to_string(1000000 + i) + " 1.00 w\n";
-  return s + "1000001 2.00\n";
-}
-
-// A file writes its output as it goes; bytes in memory hold it to the end.
+// The same script from a file, which the reader reads twice as well.
 ReaderRun run_reader_on_file(const std::string& input) {
   const auto path = std::filesystem::temp_directory_path() / ("quorvex_sub_" + std::to_string(getpid()) + ".sub");
   std::ofstream(path, std::ios::binary) << input;
@@ -49,14 +42,11 @@ ReaderRun run_reader_on_file(const std::string& input) {
 }
 
 void expect_cases(const std::vector<SubCase>& cases) {
-  const std::string prefix = far_back_prefix();
-  const std::string prefix_out = run_reader(translate_SUB, prefix).file;
   for (const auto& c : cases) {
     const auto r = run_reader(translate_SUB, c.input);
     EXPECT_EQ(r.file, c.expected) << c.name;
     EXPECT_EQ(r.console, "") << c.name;
     EXPECT_EQ(r.status, 0) << c.name;
-    EXPECT_EQ(run_reader(translate_SUB, prefix + c.input).file, prefix_out + c.expected) << c.name << ", far back";
     EXPECT_EQ(run_reader_on_file(c.input).file, c.expected) << c.name << ", from a file";
   }
 }
@@ -112,13 +102,19 @@ TEST(SubSonic, LookAhead) {
        "0:00:01.00 0:00:02.00 D a\n"},
       {"lines that became notes or comments are still looked at", "1 1.00 a\n1 2.00 \\p\\\n1 3.00\n",
        "0:00:01.00 0:00:02.00 D a\n# 1 2.00 \\p\\\n"},
+      {"a number that comes first on a stop line", "7 2.00\n7 3.00 a\n7 4.00\n", "0:00:03.00 0:00:04.00 D a\n"},
+      {"numbers alike in their low 16 bits stay apart", "65537 1.00 a\n1 2.00 b\n65537 3.00\n1 4.00\n",
+       "0:00:01.00 0:00:03.00 D a\n0:00:02.00 0:00:04.00 D b\n"},
+      {"numbers alike in their low 20 bits stay apart", "1048577 1.00 a\n1 2.00 b\n1 3.00\n1048577 4.00\n",
+       "0:00:01.00 0:00:04.00 D a\n0:00:02.00 0:00:03.00 D b\n"},
+      {"a number past 32 bits is not its wrapped twin", "-1 1.00 a\n4294967295 2.00\n-1 3.00\n",
+       "0:00:01.00 0:00:03.00 D a\n"},
   });
 }
 
-// The look-ahead marks the stop lines it reads so that the main loop passes
-// over them unread; a line it takes a stop time from is still read again
-// when its shape makes it anything but a plain stop line.
-TEST(SubSonic, StopLinesMarkedByTheLookAhead) {
+// A line that gives a stop time still comes to the conversion in its turn,
+// and converts as its own shape says.
+TEST(SubSonic, LinesThatGiveAStopTime) {
   expect_cases({
       {"a sign before the time: a comment", "5 1.00 x\n5 +2.00\n", "0:00:01.00 0:00:02.00 D x\n# 5 +2.00\n"},
       {"blanks around the time", "6 1.00 x\n6  2.00 \n", "0:00:01.00 0:00:02.00 D x\n"},
@@ -126,7 +122,7 @@ TEST(SubSonic, StopLinesMarkedByTheLookAhead) {
       {"letters after the number", "8 1.00 x\n8abc 2.00\n", "0:00:01.00 0:00:00.00 D x\n"},
       {"a text of codes", "9 1.00 x\n9 2.50 \\i\\\n", "0:00:01.00 0:00:02.50 D x\n# 9 2.50 {i}\n"},
       {"a tab before the time", "10 1.00 x\n10\t2.25\n", "0:00:01.00 0:00:02.25 D x\n"},
-      {"marked lines and their slots counted alike", "1 1.00 a\n1 2.00\n2 3.00 b\n3 4.00 c\n3 5.00\n2 6.00\n",
+      {"stop lines among other subtitles", "1 1.00 a\n1 2.00\n2 3.00 b\n3 4.00 c\n3 5.00\n2 6.00\n",
        "0:00:01.00 0:00:02.00 D a\n0:00:03.00 0:00:06.00 D b\n0:00:04.00 0:00:05.00 D c\n"},
   });
 }
@@ -150,18 +146,22 @@ TEST(SubSonic, LookAheadSeesLinesInPieces) {
   EXPECT_EQ(r.file, "0:00:01.00 0:00:08.00 D " + filler + "\n");
 }
 
-// Start lines read in place up to the line limit: the line that fills a
-// piece and the ones that do not, with either line end, convert as the index
-// converts them.
+// Start lines up to the line limit and past it, with either line end: a
+// line that does not fit is handed over in pieces, the first a start line
+// of its own, the rest a comment line (an empty one when only the line end
+// is left).
 TEST(SubSonic, StartLinesAroundTheLineLimit) {
-  const std::string prefix = far_back_prefix();
-  const std::string prefix_out = run_reader(translate_SUB, prefix).file;
   for (size_t size = kLineLimit - 3; size <= kLineLimit + 1; ++size) {
     for (const char* end : {"\n", "\r\n"}) {
       const std::string input = "1 1.00 " + std::string(size - 7, 'x') + end + "1 2.00" + end + "2 3.00 y" + end;
+      const size_t first = std::min(size, static_cast<size_t>(kLineLimit));
+      std::string want = "0:00:01.00 0:00:02.00 D " + std::string(first - 7, 'x') + "\n";
+      if (size >= kLineLimit) want += "# " + std::string(size - first, 'x') + "\n";
+      want += "0:00:03.00 0:00:00.00 D y\n";
+      EXPECT_EQ(run_reader(translate_SUB, input).file, want) << size;
       const ReaderRun r = run_reader_on_file(input);
       EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(prefix_out + r.file, run_reader(translate_SUB, prefix + input).file) << size;
+      EXPECT_EQ(r.file, want) << size << ", from a file";
     }
   }
 }
@@ -251,26 +251,6 @@ TEST(SubSonic, ManyStartLinesWithoutStopLines) {
   EXPECT_EQ(run_reader(translate_SUB, input).file, expected);
 }
 
-// Scripts of start and stop lines in every order the index treats apart:
-// numbers upwards with stop lines 1 to 200 lines behind (the near window
-// and past it), downwards, repeated, and missing stop lines with a few far
-// behind. Each is checked against the look-ahead done literally.
-// Enough slots and waiting lines that the index tables go on past their
-// first blocks into their larger room.
-TEST(SubSonic, AnIndexPastItsFirstBlocks) {
-  constexpr int kStarts = 560000;
-  std::string input, expected;
-  for (int i = 1; i <= kStarts; ++i) {
-    const std::string n = std::to_string(i);
-    input += n + " 1.00 t\n";
-    if (i % 2 == 1) input += n + " 2.00\n";
-    expected += i % 2 == 1 ? "0:00:01.00 0:00:02.00 D t\n" : "0:00:01.00 0:00:00.00 D t\n";
-  }
-  const auto r = run_reader(translate_SUB, input);
-  EXPECT_EQ(r.file.size(), expected.size());
-  EXPECT_TRUE(r.file == expected);
-}
-
 // A script of numbered lines and what the look-ahead done literally makes
 // of it: each start line's stop time is the time of the next line with its
 // number (0:00:00.00 when none follows). Number 0 stands for a comment line.
@@ -339,7 +319,14 @@ TEST(SubSonic, LookAheadInAnyOrder) {
     const int n = static_cast<int>(gen() % 300) - 20;
     mixed.push_back({n == 0 ? 1 : n, time(), 3, gen() % 2 == 0});  // 0 makes a comment line
   }
+  std::vector<Line> near;  // stop lines up to 40 lines on, comment lines between
+  for (int i = 1; i <= 3000; ++i) {
+    near.push_back({i, time(), time() % 100, true});
+    if (gen() % 10 == 0) near.push_back({0, 0, 0, false});
+    if (i > 40) near.push_back({i - static_cast<int>(gen() % 41), time(), time() % 100, false});
+  }
   check(down, "start lines downwards, stop lines upwards");
+  check(near, "stop lines close behind, for a long stretch");
   check(repeated, "few numbers, repeated");
   check(missing, "stop lines missing, a few far behind");
   check(mixed, "any numbers");
@@ -398,50 +385,6 @@ TEST(SubSonic, LinesAcrossTheInputBuffer) {
     EXPECT_TRUE(r.file == from_memory) << "pad " << pad;
   }
   std::filesystem::remove(path);
-}
-
-// A file is converted in one reading while its stop lines follow closely,
-// output waiting behind start lines whose stop lines are a few lines on; when
-// too much waits, the conversion goes back to the first waiting line and reads
-// on from there with the index. Every stretch gives what the look-ahead done
-// literally gives.
-TEST(SubSonic, OneReadingGoesOverToTheIndex) {
-  using Line = NumberedLine;
-  std::vector<Line> lines;
-  std::mt19937 gen(11);
-  const auto time = [&] { return static_cast<int>(gen() % 30000); };
-  int n = 0;
-  const auto pairs = [&](int count, int behind_most) {
-    std::vector<std::pair<int, Line>> due;  // stop lines waiting for their place
-    for (int i = 0; i < count; ++i) {
-      ++n;
-      lines.push_back({n, time(), time() % 100, true});
-      if (gen() % 10 == 0) lines.push_back({0, 0, 0, false});  // a comment line
-      due.push_back({n + static_cast<int>(gen() % static_cast<unsigned>(behind_most + 1)), {n, time(), time() % 100, false}});
-      for (size_t j = 0; j < due.size();) {
-        if (due[j].first <= n) {
-          lines.push_back(due[j].second);
-          due.erase(due.begin() + static_cast<ptrdiff_t>(j));
-        } else {
-          ++j;
-        }
-      }
-    }
-    for (const auto& d : due) lines.push_back(d.second);
-  };
-  pairs(3000, 2);    // next to their start lines, or nearly
-  pairs(30000, 40);  // always some waiting, for a long stretch
-  for (int i = 0; i < 100; ++i) lines.push_back({++n, time(), 7, true});  // no stop lines
-  pairs(3000, 3);
-
-  const Script script = script_of(lines);
-  const std::string& input = script.input;
-  const std::string& expected = script.expected;
-  const ReaderRun r = run_reader_on_file(input);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.file.size(), expected.size());
-  EXPECT_TRUE(r.file == expected);
-  EXPECT_TRUE(run_reader(translate_SUB, input).file == expected);
 }
 
 TEST(SubSonic, AnInputThatCannotGoBackFails) {
@@ -504,8 +447,8 @@ TEST(SubSonic, CodesMatchTheStepByStepConversion) {
   }
 }
 
-// Texts of groups and blanks long enough that the brace test's answer lies
-// beyond its short look ahead and comes from the table.
+// Texts of groups and blanks after a code, so that the brace test's answer
+// depends on the rest of the line far ahead.
 TEST(SubSonic, CodesFollowedByLongRunsOfGroups) {
   std::mt19937 gen(777);
   const std::string pieces[] = {"{ab}", " ", "  ", "\\i\\", "{", "}", "x", "\\p"};
@@ -519,6 +462,25 @@ TEST(SubSonic, CodesFollowedByLongRunsOfGroups) {
     const auto r = run_reader(translate_SUB, lin + "\n");
     if (want[0] == '#') EXPECT_EQ(r.file, "# " + want.substr(1) + "\n") << lin;
     else EXPECT_EQ(r.file, "0:00:02.00 0:00:00.00 D " + want + "\n") << lin;
+  }
+}
+
+// Codes inside a group of the input: the brace test after each of them
+// reads on through all the groups that follow to the "x" at the end. The
+// answer after every code is the same, so a line close to the line limit
+// is read once, not once a code.
+TEST(SubSonic, CodesInsideGroupsOfTheInput) {
+  for (const int codes : {1, 2, 3, 4000}) {
+    std::string text = "\\a\\", groups = "{a}";
+    for (int i = 0; i < codes; ++i) {
+      text += "{\\b\\";
+      groups += "{{b}";
+    }
+    const std::string lin = "4 2.00 " + text + "}x";
+    if (codes < 10) {
+      EXPECT_EQ(literal_codes(lin, 7), groups + "}x");
+    }
+    EXPECT_EQ(run_reader(translate_SUB, lin + "\n").file, "0:00:02.00 0:00:00.00 D " + groups + "}x\n") << codes;
   }
 }
 

@@ -1,0 +1,48 @@
+// libFuzzer target for NextByNumber: for any sequence of numbers, the
+// answers must be next_by_number_plain's, and seen() must never say no to a
+// number already added.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "util/nextbynumber.h"
+
+using namespace quorvex;
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+
+// Halves that meet often: numbers alike in one half and not in the other.
+constexpr uint32_t kHalves[8] = {0, 1, 2, 0x7FFF, 0x8000, 0xFFFF, 0x10, 0x1234};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Two bytes an entry: the halves of its number, each one of kHalves or
+  // the byte itself, so numbers repeat and share halves.
+  std::vector<std::pair<int32_t, int>> entries;
+  for (size_t i = 0; i + 1 < size && entries.size() < 4000; i += 2) {
+    const auto half = [](uint8_t b) { return b < 128 ? kHalves[b % 8] : uint32_t{b} * 0x0101u; };
+    const uint32_t n = half(data[i]) << 16 | half(data[i + 1]);
+    entries.push_back({static_cast<int32_t>(n), static_cast<int>(entries.size()) + 1});
+  }
+  NextByNumber<int> next;
+  for (const auto& [number, value] : entries) {
+    next.add(number, value);
+    if (!next.seen(number)) fail("seen() said no to a number just added");
+  }
+  for (const auto& entry : entries)
+    if (!next.seen(entry.first)) fail("seen() said no to a number added before");
+  next.finish();
+  const std::vector<int> want = next_by_number_plain(entries);
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (next.take(entries[i].first) != want[i]) fail("an answer is not the plain one");
+  if (!entries.empty() && next.take(entries.front().first) != 0) fail("an answer past the last entry");
+  return 0;
+}
