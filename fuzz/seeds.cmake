@@ -22,7 +22,7 @@ set(target_ssa ssa)
 set(target_sub sub)
 
 file(REMOVE_RECURSE ${OUT})
-foreach(name tts pjs pan sb zeg scr ssa sub time stream text lines fields)
+foreach(name tts pjs pan sb zeg scr ssa sub time stream text lines fields nextbynumber)
   file(MAKE_DIRECTORY ${OUT}/${name})
 endforeach()
 

@@ -17,6 +17,23 @@ namespace quorvex {
 // "# " + text + "\n": a comment line.
 void makecomment(std::string_view text, Output& out);
 
+// Room in the output for one line of at most `n` bytes, filled in place and
+// handed over, echoed, by commit(). The builders below are its only users:
+// nothing else is written to the output while a room is open.
+class LineRoom {
+ public:
+  LineRoom(Output& out, size_t n) : out_(out), begin_(out.room(n)) {}
+  LineRoom(const LineRoom&) = delete;
+  LineRoom& operator=(const LineRoom&) = delete;
+  char* begin() const { return begin_; }
+  // Hands over the bytes from begin() to `end`.
+  void commit(const char* end) { out_.commit(static_cast<size_t>(end - begin_)); }
+
+ private:
+  Output& out_;
+  char* begin_;
+};
+
 namespace detail {
 // The pieces of `a` and then of `b`, and "\n", as one line written in place.
 // Inline: a reader's call names its pieces, so the loops unroll.
@@ -25,11 +42,12 @@ inline void put_pieces(Output& out, std::initializer_list<std::string_view> a,
   size_t n = 1;
   for (std::string_view s : a) n += s.size();
   for (std::string_view s : b) n += s.size();
-  char* p = out.room(n);
+  LineRoom line(out, n);
+  char* p = line.begin();
   for (std::string_view s : a) p = copy_bytes(p, s.data(), s.size());
   for (std::string_view s : b) p = copy_bytes(p, s.data(), s.size());
-  *p = '\n';
-  out.commit(n);
+  *p++ = '\n';
+  line.commit(p);
 }
 }  // namespace detail
 
@@ -58,15 +76,15 @@ inline void put_event(Output& out, std::string_view label, const Clock& start, c
                       std::initializer_list<std::string_view> rest) {
   size_t n = label.size() + 2 * Clock::kMaxText + 3;
   for (std::string_view s : rest) n += s.size();
-  char* const line = out.room(n);
-  char* p = copy_bytes(line, label.data(), label.size());
+  LineRoom line(out, n);
+  char* p = copy_bytes(line.begin(), label.data(), label.size());
   p = start.print(p);
   *p++ = ' ';
   p = stop.print(p);
   *p++ = ' ';
   for (std::string_view s : rest) p = copy_bytes(p, s.data(), s.size());
   *p++ = '\n';
-  out.commit(static_cast<size_t>(p - line));
+  line.commit(p);
 }
 inline void put_event(Output& out, const Clock& start, const Clock& stop,
                       std::initializer_list<std::string_view> rest) {

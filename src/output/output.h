@@ -22,10 +22,22 @@ class Output {
     file_.write(s);
     if (echo_) console_.write(s);
   }
+  void file_only(std::string_view s) {
+    assert(!room_open_ && "nothing is written while a room is open");
+    file_.write(s);
+  }
+  void console_only(std::string_view s) {
+    assert(!room_open_ && "nothing is written while a room is open");
+    console_.write(s);
+  }
+  bool echo() const { return echo_; }
+
+ private:
+  friend class LineRoom;  // the line builders of output/lines.h
+
   // A line written in place: room(n) gives space for up to n bytes, and
   // commit(used) hands over the first `used` of them, echoed like put().
-  // Nothing else may be written in between; reading input may go on (a
-  // reader can gather a line there over several input lines).
+  // Nothing else may be written in between.
   char* room(size_t n) {
     assert(!room_open_ && "one room at a time");
 #ifndef NDEBUG
@@ -40,17 +52,7 @@ class Output {
     if (echo_) console_.write(std::string_view(room_, used));
     file_.commit(used);
   }
-  void file_only(std::string_view s) {
-    assert(!room_open_ && "nothing is written while a room is open");
-    file_.write(s);
-  }
-  void console_only(std::string_view s) {
-    assert(!room_open_ && "nothing is written while a room is open");
-    console_.write(s);
-  }
-  bool echo() const { return echo_; }
 
- private:
   Sink& file_;
   Sink& console_;
   bool echo_;

@@ -28,8 +28,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
+
+#include "util/host.h"
 
 namespace quorvex {
 
@@ -103,13 +106,13 @@ class NextByNumber {
   static constexpr uint32_t kSeenBits = uint32_t{1} << 20;
   static constexpr size_t kPerChunk = 16;
   static constexpr size_t kFirstBlockChunks = 16;
-  static constexpr size_t kMostChunksABlock = 1024;
 
   struct Chunk {
     Chunk* next;
     uint16_t low[kPerChunk];
     Value value[kPerChunk];
   };
+  static constexpr size_t kMostChunksABlock = (size_t{2} << 20) / sizeof(Chunk);
   struct List {
     Chunk* first = nullptr;
     Chunk* last = nullptr;
@@ -150,7 +153,7 @@ class NextByNumber {
   void append_chunk(List& list) {
     if (block_free_ == 0) {
       block_size_ = block_size_ == 0 ? kFirstBlockChunks : std::min(2 * block_size_, kMostChunksABlock);
-      blocks_.push_back(std::make_unique<Chunk[]>(block_size_));
+      blocks_.push_back(make_block(block_size_));
       block_free_ = block_size_;
     }
     Chunk* const c = &blocks_.back()[block_size_ - block_free_--];
@@ -164,7 +167,23 @@ class NextByNumber {
   List no_list_;                // the list of a high half without a page
   std::vector<uint64_t> seen_;  // a bit for each low 20 bits of a number added
   uint16_t most_low_ = 0;       // the largest low half added
-  std::vector<std::unique_ptr<Chunk[]>> blocks_;
+  // The largest blocks are whole large pages, asked for as such: a big
+  // table then costs far fewer page faults.
+  static constexpr size_t kLargePage = size_t{2} << 20;
+  struct BlockFree {
+    std::align_val_t alignment;
+    void operator()(Chunk* p) const { ::operator delete[](p, alignment); }
+  };
+  static std::unique_ptr<Chunk[], BlockFree> make_block(size_t n) {
+    const bool large = n == kMostChunksABlock;
+    const std::align_val_t alignment{large ? kLargePage : alignof(Chunk)};
+    void* const p = ::operator new[](large ? kLargePage : n * sizeof(Chunk), alignment);
+    if (large) host::advise_large_pages(p, kLargePage);
+    Chunk* const chunks = static_cast<Chunk*>(p);
+    std::uninitialized_default_construct_n(chunks, n);
+    return std::unique_ptr<Chunk[], BlockFree>(chunks, BlockFree{alignment});
+  }
+  std::vector<std::unique_ptr<Chunk[], BlockFree>> blocks_;
   size_t block_size_ = 0;
   size_t block_free_ = 0;
 };

@@ -29,10 +29,11 @@ TEST(Writer, LinesWrittenInPlaceAreEchoedLikePut) {
     Sink file = Sink::memory(), console = Sink::memory();
     Output out(file, console, echo);
     out.put("a\n");
-    char* p = out.room(10);
-    p[0] = 'b';
-    p[1] = '\n';
-    out.commit(2);
+    LineRoom room(out, 10);
+    char* p = room.begin();
+    *p++ = 'b';
+    *p++ = '\n';
+    room.commit(p);
     out.put("c\n");
     EXPECT_EQ(file.contents(), "a\nb\nc\n");
     EXPECT_EQ(console.contents(), echo ? file.contents() : "");
