@@ -52,15 +52,6 @@ class LineRef {
 // what qfgets_view is for).
 bool qfgets(LineRef& line, std::string& spare, int32_t limit, InStream& in);
 
-// The in-place read of qfgets for a reader that looks at a line in the
-// buffer before reading it (to map its fields while it looks for the end):
-// `end` is the index of the line's first line end or NUL among the `n` bytes
-// it may look at (those available, up to the line limit), or n. Hands over
-// the line qfgets would and returns true; reads nothing and returns false
-// where qfgets would take its slower path (a NUL, or a line that does not lie
-// whole in the buffer).
-inline bool take_line_at(LineRef& line, InStream& in, size_t end, size_t n);
-
 // The same lines again, read only, for a reader that seeks back over them:
 // the buffer is left as it was. A line that lies whole in the buffer comes
 // without its line end; one copied into `spare` keeps its "\n". Trimmed,
@@ -145,9 +136,6 @@ inline bool qfgets(LineRef& line, std::string& spare, int32_t limit, InStream& i
   return detail::qfgets_into_spare(line, spare, limit, in);
 }
 
-inline bool take_line_at(LineRef& line, InStream& in, size_t end, size_t n) {
-  return detail::take_whole_line(line, in, in.available(), end, n);
-}
 
 inline bool qfgets_view(std::string_view& line, std::string& spare, int32_t limit, InStream& in) {
   const std::string_view avail = in.available();

@@ -45,23 +45,6 @@ constexpr uint64_t bytes_below(uint64_t w, unsigned k) {
 }
 // The high bit of every byte that is not an ASCII digit.
 constexpr uint64_t nondigits(uint64_t w) { return ~bytes_below(w ^ (0x30 * kOnes), 10) & kHighs; }
-// Eight bytes of text in a word, as load8 reads them: for comparing a
-// keyword or a field of eight bytes at once.
-constexpr uint64_t word_of(std::string_view s) {
-  uint64_t w = 0;
-  for (size_t i = 0; i < 8; ++i) w |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
-  return w;
-}
-
-// Whether every byte of w lies between the bytes in its place in lo and hi
-// (ASCII, lo <= hi). Once w has no byte of 128 or more, no sum or
-// difference below carries out of its byte.
-constexpr bool bytes_within(uint64_t w, uint64_t lo, uint64_t hi) {
-  const uint64_t above = w + (0x7F * kOnes - hi);  // high bit: byte above hi
-  const uint64_t from_lo = (w | kHighs) - lo;     // high bit: byte at least lo
-  return ((w | above) & kHighs) == 0 && (from_lo & kHighs) == kHighs;
-}
-
 // The value of eight digit values (0-9, one per byte, the first byte the
 // most significant).
 constexpr uint32_t digits8(uint64_t d) {

@@ -78,19 +78,6 @@ inline int strtotime(std::string_view text, TimeValue& time, int64_t resolution)
   return detail::strtotime_general(text, time, resolution);
 }
 
-// Whether `t` starts with a time typed "H:MM:SS.FF", minutes and seconds
-// below 60, with no digit after it: strtotime at resolution 100 reads its
-// fields as typed and timetostr prints them back unchanged, so a reader may
-// keep the text as it is.
-namespace detail {
-constexpr uint64_t kClockTailLow = word_of("00:00.00"), kClockTailHigh = word_of("59:59.99");
-}
-inline bool prints_as_typed(std::string_view t) {
-  if (t.size() < 10 || (t.size() > 10 && is_digit(t[10]))) return false;
-  return is_digit(t[0]) && t[1] == ':' &&
-         detail::bytes_within(detail::load8(t.data() + 2), detail::kClockTailLow, detail::kClockTailHigh);
-}
-
 // Prints `time` as "H:MM:SS.FF" at `resolution`: two fraction digits at
 // least above resolution 10, none padded at 10 and below. Returns the text,
 // which lives in `buffer`.

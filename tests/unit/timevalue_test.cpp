@@ -108,14 +108,13 @@ TEST(Timetostr, PrintsAtResolution) {
   }
 }
 
-// Readers keep a time that prints_as_typed accepts as its text in place of
-// printing its value: every such text must print back the same, and every
-// text off the shape must be refused.
-TEST(PrintsAsTyped, EveryUsualTimePrintsBackAsTyped) {
+// Every time typed "H:MM:SS.FF" with minutes and seconds below 60 parses
+// at hundredths and prints back exactly as typed (the fast forms of both).
+TEST(Timetostr, EveryUsualTimePrintsBackAsTyped) {
   char typed[] = "0:00:00.00";
   TimeValue value;
   TimeText printed;
-  size_t refused = 0, differ = 0;
+  size_t differ = 0;
   for (int h = 0; h < 10; ++h)
     for (int m = 0; m < 60; ++m)
       for (int s = 0; s < 60; ++s)
@@ -123,21 +122,10 @@ TEST(PrintsAsTyped, EveryUsualTimePrintsBackAsTyped) {
           const int fields[] = {h, m / 10, m % 10, s / 10, s % 10, f / 10, f % 10};
           const size_t at[] = {0, 2, 3, 5, 6, 8, 9};
           for (size_t k = 0; k < 7; ++k) typed[at[k]] = static_cast<char>('0' + fields[k]);
-          if (!prints_as_typed(typed)) ++refused;
           const bool parsed = strtotime(typed, value, 100) == 0;
           if (!parsed || timetostr(value, printed, 100) != std::string_view(typed)) ++differ;
         }
-  EXPECT_EQ(refused, 0u);
   EXPECT_EQ(differ, 0u);
-}
-
-TEST(PrintsAsTyped, TextsOffTheShapeAreRefused) {
-  for (const char* t : {"0:60:00.00", "0:00:60.00", "0:0/:00.00", "0:00:0:.00", "0;00:00.00", "0:00;00.00",
-                        "0:00:00,00", "0:00:00.0a", "0:00:00.\xB0" "0", "0:\xB0" "0:00.00", "a:00:00.00",
-                        "10:00:00.00", "0:00:00.0", "0:00:00.001", ""}) {
-    EXPECT_FALSE(prints_as_typed(t)) << t;
-  }
-  for (const char* t : {"0:59:59.99", "9:00:00.00", "0:07:35.50 ", "0:00:05.25x"}) EXPECT_TRUE(prints_as_typed(t)) << t;
 }
 
 TEST(Cmptime, OrdersBySecondsThenMicroseconds) {
