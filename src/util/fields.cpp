@@ -109,8 +109,9 @@ void stripspc_fields(LineRef line, std::string_view* fields, size_t n) {
   const uint64_t map = space_map(base, span, static_cast<size_t>(line_end - base));
   if (map == 0) return;
   for (size_t k = 0; k < n; ++k) {
-    const auto from = static_cast<size_t>(fields[k].data() - base);
     const size_t size = fields[k].size();
+    if (size == 0) continue;  // an empty field may begin just past the map
+    const auto from = static_cast<size_t>(fields[k].data() - base);
     const uint64_t bits = size >= 64 ? ~uint64_t{0} : ((uint64_t{1} << size) - 1);
     if ((map >> from & bits) != 0) strip_field(line, fields[k]);
   }
