@@ -50,11 +50,13 @@ class NextByNumber {
   }
 
   // Building: every entry, in order.
-  void add(int32_t number, const Value& value) {
+  // Inline, as it is called for every line of a script; what seldom happens
+  // (a new page, a new chunk, a larger seen table) is out of line.
+  [[gnu::always_inline]] void add(int32_t number, const Value& value) {
     const auto n = static_cast<uint32_t>(number);
     mark_seen(n & (kSeenBits - 1));
     List& list = list_of(n, true);
-    if (list.last == nullptr || list.fill == kPerChunk) append_chunk(list);
+    if (list.last == nullptr || list.fill == kPerChunk) [[unlikely]] append_chunk(list);
     const auto low = static_cast<uint16_t>(n & 0xFFFF);
     list.last->low[list.fill] = low;
     list.last->value[list.fill] = value;
@@ -123,20 +125,26 @@ class NextByNumber {
   // The list of a number's high half. Lists come in pages of kListsAPage,
   // each made when an entry first needs it, so that a script whose numbers
   // keep to a few high halves sets up a few lists only.
-  List& list_of(uint32_t n, bool make) {
+  [[gnu::always_inline]] List& list_of(uint32_t n, bool make) {
     std::unique_ptr<List[]>& page = pages_[n >> 16 >> 8];
-    if (page == nullptr) {
+    if (page == nullptr) [[unlikely]] {
       if (!make) return no_list_;
-      page = std::make_unique<List[]>(kListsAPage);
+      make_page(page);
     }
     return page[(n >> 16) % kListsAPage];
   }
+  [[gnu::noinline]] static void make_page(std::unique_ptr<List[]>& page) {
+    page = std::make_unique<List[]>(kListsAPage);
+  }
 
   // The bits of seen() grow with the numbers, up to kSeenBits.
-  void mark_seen(uint32_t bit) {
+  [[gnu::always_inline]] void mark_seen(uint32_t bit) {
     const size_t word = bit / 64;
-    if (word >= seen_.size()) seen_.resize(std::max(word + 1, std::min(2 * seen_.size(), size_t{kSeenBits / 64})));
+    if (word >= seen_.size()) [[unlikely]] grow_seen(word);
     seen_[word] |= uint64_t{1} << (bit % 64);
+  }
+  [[gnu::noinline]] void grow_seen(size_t word) {
+    seen_.resize(std::max(word + 1, std::min(2 * seen_.size(), size_t{kSeenBits / 64})));
   }
 
   template <class F>
@@ -150,7 +158,7 @@ class NextByNumber {
   // Chunks come from blocks that never move, each twice the one before (up
   // to kMostChunksABlock): a few entries take little room, and many leave at
   // most one block partly unused.
-  void append_chunk(List& list) {
+  [[gnu::noinline]] void append_chunk(List& list) {
     if (block_free_ == 0) {
       block_size_ = block_size_ == 0 ? kFirstBlockChunks : std::min(2 * block_size_, kMostChunksABlock);
       blocks_.push_back(make_block(block_size_));
