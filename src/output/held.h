@@ -10,12 +10,12 @@
 // The line is kept as it will be written, and written with put_line.
 #pragma once
 
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "output/output.h"
+#include "util/bytes.h"
 
 namespace quorvex {
 
@@ -75,10 +75,7 @@ class HeldEvent {
     if (text_.size() < n) text_.resize(n);
     return text_.data();
   }
-  static char* copy(char* p, std::string_view s) {
-    if (!s.empty()) std::memcpy(p, s.data(), s.size());
-    return p + s.size();
-  }
+  static char* copy(char* p, std::string_view s) { return copy_bytes(p, s.data(), s.size()); }
   void keep(size_t size, size_t stop_at, size_t stop_size) {
     size_ = size;
     stop_at_ = stop_at;
