@@ -2,16 +2,28 @@
 //
 // Converts each named script into a Quenza script beside it (same name up to
 // the last ".", extension ".qz"), reporting every file on standard output.
-// Exit status 1 when any file failed, else 0.
+// Standard error tells why a file failed ("quorvex: NAME: reason"), which
+// lines were not converted as they stand ("NAME:LINE: warning: text"), and,
+// when anything failed or warned, a summary after the last file.
+// Exit status 1 when any file failed or the console could not be written,
+// else 0.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "build_config.h"
 #include "driver/args.h"
 #include "driver/formats.h"
 #include "driver/outfile.h"
 #include "output/output.h"
 #include "output/sink.h"
+#include "util/diagnostics.h"
+#include "util/filename.h"
 #include "util/instream.h"
 #include "util/text.h"
 
@@ -19,8 +31,59 @@ using namespace quorvex;
 
 namespace {
 
-// Converts one file argument; returns false when the file counts as failed.
-bool convert(const std::string& arg, Sink& outcon, bool echo) {
+// The two consoles: the report of the conversions, and what went wrong.
+struct Consoles {
+  Sink out = Sink::borrow(stdout);
+  Sink err = Sink::borrow(stderr);
+
+  // "quorvex: NAME: reason" on standard error.
+  void fault(std::string_view name, std::string_view reason) {
+    err.write("quorvex: ");
+    err.write(name);
+    err.write(": ");
+    err.write(reason);
+    err.write("\n");
+    err.flush();
+  }
+};
+
+std::string system_reason(int errnum) { return std::strerror(errnum != 0 ? errnum : EIO); }
+
+std::string unknown_extension_reason() {
+  std::string reason = "unknown extension; known:";
+  for (const Format& f : formats) {
+    reason += " .";
+    reason += f.extension;
+  }
+  return reason;
+}
+
+// True when writing `output` would write over `input` itself, whatever
+// links lead from one name to the other.
+bool is_same_file(const std::string& input, const std::string& output) {
+  std::error_code ec;
+  return std::filesystem::equivalent(path_of(input), path_of(output), ec) && !ec;
+}
+
+// The input's encoding, when it had to be guessed.
+void note_encoding(const InStream& in, Diagnostics& found) {
+  if (!in.encoding_guessed()) return;
+  found.warn(0, in.encoding() == InStream::Encoding::kUtf16Be ? "no byte order mark: read as UTF-16 big-endian"
+                                                              : "no byte order mark: read as UTF-16 little-endian");
+}
+
+enum class Outcome { kConverted, kFailed };
+
+struct Tally {
+  int files = 0;
+  int converted = 0;
+  int failed = 0;
+  int warned = 0;
+};
+
+// Converts one file argument.
+Outcome convert(const std::string& arg, Consoles& con, bool echo, bool& warned) {
+  Sink& outcon = con.out;
   // The extension is the text after the last "." that is not the first byte.
   std::string outfname = arg;
   const Format* format = nullptr;
@@ -39,40 +102,86 @@ bool convert(const std::string& arg, Sink& outcon, bool echo) {
   outcon.write(arg);
   outcon.write("\n");
   outcon.flush();
-  if (!format) return false;
+  if (!format) {
+    con.fault(arg, unknown_extension_reason());
+    return Outcome::kFailed;
+  }
 
   InStream in = InStream::open_file(arg);
   if (!in.is_open()) {
     outcon.write("Input file not found.\n");
     outcon.flush();
-    return false;
+    con.fault(arg, system_reason(in.error_number()));
+    return Outcome::kFailed;
+  }
+  if (is_same_file(arg, outfname)) {
+    outcon.write("Could not create output file.");
+    outcon.flush();
+    con.fault(outfname, "the output would replace its input");
+    return Outcome::kFailed;
   }
   PendingOutput file(outfname);
   if (!file.open()) {
     outcon.write("Could not create output file.");
     outcon.flush();
-    return false;
+    con.fault(outfname, system_reason(file.error_number()));
+    return Outcome::kFailed;
   }
 
+  Diagnostics found;
+  note_encoding(in, found);
+  in.report_to(&found);
   Output out(file.sink(), outcon, echo);
+  out.convert_from(in);
   write_header(out);
   const int16_t status = format->reader(in, out);
   // A read or write fault is a failure like a bad status, and the output,
   // lacking what the input held, does not replace an earlier file.
   const bool read_fault = in.error();
+  const int read_errno = in.error_number();
   in.close();
   bool written = false;
   if (read_fault) file.discard();
   else written = file.commit();
   if (status != 0 || !written) outcon.write("Error in file!\n");
   outcon.flush();
-  return status <= 0 && written;
+
+  for (const std::string& line : found.lines(arg + ":")) con.err.write(line);
+  con.err.flush();
+  warned = !found.empty();
+  if (read_fault) con.fault(arg, system_reason(read_errno));
+  else if (!written) con.fault(outfname, system_reason(file.error_number()));
+  else if (status != 0) con.fault(arg, "not every line converted (see the warnings)");
+  return status <= 0 && written ? Outcome::kConverted : Outcome::kFailed;
+}
+
+std::string count_of(int n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Sink outcon = Sink::borrow(stdout);
+#ifdef SIGPIPE
+  // A console that goes away is a write fault to report, not the end of the
+  // conversions under way.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+  Consoles con;
+  if (argc == 2) {
+    const std::string_view only = argv[1];
+    if (only == "--help" || only == "-h") {
+      con.out.write(usage_text());
+      con.out.flush();
+      return con.out.failed() ? 1 : 0;
+    }
+    if (only == "--version") {
+      con.out.write("quorvex " QUORVEX_VERSION_TEXT "\n");
+      con.out.flush();
+      return con.out.failed() ? 1 : 0;
+    }
+  }
+
   // Wildcards and response files expand before the switch rule applies.
   const std::vector<std::string> args = expand_args({argv + (argc > 0 ? 1 : 0), argv + argc});
 
@@ -82,17 +191,29 @@ int main(int argc, char** argv) {
     echo = true;
     first = 1;
   }
+  int status = 0;
   if (first >= args.size()) {
-    outcon.write(usage_text());
-    outcon.flush();
-    return 0;
+    con.out.write(usage_text());
+  } else {
+    Tally tally;
+    for (size_t i = first; i < args.size(); ++i) {
+      bool warned = false;
+      ++tally.files;
+      if (convert(args[i], con, echo, warned) == Outcome::kConverted) ++tally.converted;
+      else ++tally.failed;
+      if (warned) ++tally.warned;
+    }
+    if (tally.failed != 0) con.out.write("\nSome file(s) may have failed to convert properly.\n");
+    if (tally.failed != 0 || tally.warned != 0)
+      con.fault(count_of(tally.files, "file", "files"),
+                std::to_string(tally.converted) + " converted, " + std::to_string(tally.failed) + " failed, " +
+                    std::to_string(tally.warned) + " with warnings");
+    if (tally.failed != 0) status = 1;
   }
-
-  int failed = 0;
-  for (size_t i = first; i < args.size(); ++i)
-    if (!convert(args[i], outcon, echo)) ++failed;
-
-  if (failed != 0) outcon.write("\nSome file(s) may have failed to convert properly.\n");
-  outcon.flush();
-  return failed != 0 ? 1 : 0;
+  con.out.flush();
+  if (con.out.failed()) {
+    con.fault("standard output", system_reason(con.out.error_number()));
+    status = 1;
+  }
+  return status;
 }

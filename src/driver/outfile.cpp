@@ -188,6 +188,13 @@ PendingOutput::PendingOutput(std::string path) : path_(std::move(path)), sink_(S
 PendingOutput::~PendingOutput() { discard(); }
 
 bool PendingOutput::open() {
+  if (open_temp()) return true;
+  if (errno_ == 0) errno_ = errno != 0 ? errno : EIO;
+  return false;
+}
+
+bool PendingOutput::open_temp() {
+  errno = 0;
   install_cleanup();
   // A link is written through, as rewriting the name in place would do.
   std::error_code ec;
@@ -197,7 +204,10 @@ bool PendingOutput::open() {
   }
 
 #ifdef _WIN32
-  if (!may_write(path_, direct_)) return false;
+  if (!may_write(path_, direct_)) {
+    errno_ = EACCES;
+    return false;
+  }
   if (direct_) {
     sink_ = Sink::create_file(path_);
     return sink_.is_open();
@@ -207,7 +217,11 @@ bool PendingOutput::open() {
   struct stat st {};
   const bool exists = ::stat(path_.c_str(), &st) == 0;
   if (exists) {
-    if (S_ISDIR(st.st_mode) || access(path_.c_str(), W_OK) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+      errno_ = EISDIR;
+      return false;
+    }
+    if (access(path_.c_str(), W_OK) != 0) return false;
     // Devices and pipes cannot be replaced; they are written as they are.
     if (!S_ISREG(st.st_mode)) {
       direct_ = true;
@@ -226,9 +240,14 @@ bool PendingOutput::open() {
 
 bool PendingOutput::commit() {
   bool ok = sink_.close();
+  if (!ok) errno_ = sink_.error_number() != 0 ? sink_.error_number() : EIO;
   if (direct_) return ok;
   if (temp_.empty()) return false;
-  if (ok) ok = put_in_place(temp_, path_);
+  if (ok) {
+    errno = 0;
+    ok = put_in_place(temp_, path_);
+    if (!ok) errno_ = errno != 0 ? errno : EIO;
+  }
   if (!ok) remove_file(temp_);
   g_pending.store(nullptr);
   temp_.clear();

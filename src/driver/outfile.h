@@ -32,6 +32,9 @@ class PendingOutput {
   // Closes and removes the temporary file.
   void discard();
 
+  // The system's error number for the last failed open() or commit().
+  int error_number() const { return errno_; }
+
   // The temporary file's name while there is one (for tests).
   const std::string& temp_path() const { return temp_; }
 
@@ -39,6 +42,8 @@ class PendingOutput {
   std::string path_;  // where the finished file goes (links resolved)
   std::string temp_;  // empty when there is no temporary file
   bool direct_ = false;  // the name is a device or pipe: written in place
+  int errno_ = 0;
+  bool open_temp();
   Sink sink_;
 };
 

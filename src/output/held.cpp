@@ -35,8 +35,16 @@ void HeldEvent::cut_stop(std::string_view time) {
   size_ = n;
 }
 
+void HeldEvent::cut_stop(const TimeValue& time) {
+  if (!held_ || stop_size_ == 0) return;
+  TimeText tmp;
+  cut_stop(timetostr(time, tmp, 100));
+  stop_ = time;
+}
+
 void HeldEvent::write(Output& out) {
   if (!held_) return;
+  if (timed_ && cmptime(stop_, start_) < 0) out.warn_untold(line_, kStopBeforeStart);
   put_line(out, {std::string_view(text_.data(), size_)});
   held_ = false;
 }

@@ -16,6 +16,7 @@
 
 #include "output/output.h"
 #include "util/bytes.h"
+#include "util/timevalue.h"
 
 namespace quorvex {
 
@@ -66,6 +67,18 @@ class HeldEvent {
   // held, stays as it is.
   void cut_stop(std::string_view time);
 
+  // The held event's times as values, and the input line it came from, so
+  // that write() tells of an event that stops before it starts. Given after
+  // hold(); the next hold forgets them. A stop cut by value moves with its
+  // text, printed in hundredths.
+  void set_times(const TimeValue& start, const TimeValue& stop, int64_t line) {
+    start_ = start;
+    stop_ = stop;
+    line_ = line;
+    timed_ = true;
+  }
+  void cut_stop(const TimeValue& time);
+
   // Writes the held line, if there is one; then nothing is held.
   void write(Output& out);
 
@@ -81,6 +94,7 @@ class HeldEvent {
     stop_at_ = stop_at;
     stop_size_ = stop_size;
     held_ = true;
+    timed_ = false;
   }
 
   bool held_ = false;
@@ -92,6 +106,10 @@ class HeldEvent {
   // Where its stop field lies; empty for a line with nothing to cut.
   size_t stop_at_ = 0;
   size_t stop_size_ = 0;
+  // Its times, when set_times() gave them.
+  bool timed_ = false;
+  TimeValue start_, stop_;
+  int64_t line_ = 0;
 };
 
 }  // namespace quorvex

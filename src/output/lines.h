@@ -14,6 +14,9 @@
 
 namespace quorvex {
 
+// The warning for an event line that stops before it starts.
+inline constexpr std::string_view kStopBeforeStart = "stop time before start time";
+
 // "# " + text + "\n": a comment line.
 void makecomment(std::string_view text, Output& out);
 
@@ -74,6 +77,7 @@ inline void put_event(Output& out, std::string_view label, std::string_view star
 // the usual way, since a time printed apart would be copied once more.
 inline void put_event(Output& out, std::string_view label, const Clock& start, const Clock& stop,
                       std::initializer_list<std::string_view> rest) {
+  if (stop.before(start) && label.empty()) out.warn_untold(out.line(), kStopBeforeStart);
   size_t n = label.size() + 2 * Clock::kMaxText + 3;
   for (std::string_view s : rest) n += s.size();
   LineRoom line(out, n);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "output/sink.h"
+#include "util/instream.h"
 
 namespace quorvex {
 
@@ -32,6 +33,18 @@ class Output {
   }
   bool echo() const { return echo_; }
 
+  // The input being converted, whose lines the builders' warnings name.
+  void convert_from(const InStream& in) { source_ = &in; }
+  // The input line read last (0 before the first, or with no input set).
+  int64_t line() const { return source_ ? source_->line() : 0; }
+  // A warning about input line `line` (see InStream::warn_at).
+  void warn_at(int64_t line, std::string_view text) const {
+    if (source_) source_->warn_at(line, text);
+  }
+  void warn_untold(int64_t line, std::string_view text) const {
+    if (source_) source_->warn_untold(line, text);
+  }
+
  private:
   friend class LineRoom;  // the line builders of output/lines.h
 
@@ -56,6 +69,7 @@ class Output {
   Sink& file_;
   Sink& console_;
   bool echo_;
+  const InStream* source_ = nullptr;
   char* room_ = nullptr;
 #ifndef NDEBUG
   bool room_open_ = false;

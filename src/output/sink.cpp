@@ -1,5 +1,6 @@
 #include "output/sink.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "util/host.h"
@@ -52,6 +53,7 @@ Sink& Sink::operator=(Sink&& o) noexcept {
     reserved_ = std::exchange(o.reserved_, 0);
     memory_ = std::exchange(o.memory_, false);
     failed_ = o.failed_;
+    errno_ = o.errno_;
     crlf_ = o.crlf_;
     block_ = std::move(o.block_);
     len_ = std::exchange(o.len_, 0);
@@ -77,7 +79,8 @@ void Sink::put_block(std::string_view s) {
     if (written_ >= kReserveAfter && written_ + n > reserved_) reserve_ahead();
     written_ += n;
   }
-  if (std::fwrite(s.data(), 1, s.size(), file_) != s.size()) failed_ = true;
+  errno = 0;
+  if (std::fwrite(s.data(), 1, s.size(), file_) != s.size()) fail();
 }
 
 void Sink::write_crlf(std::string_view s) {
@@ -125,18 +128,25 @@ void Sink::commit_slow(size_t used) {
   write(std::string_view(scratch_.data(), used));
 }
 
+void Sink::fail() {
+  if (!failed_) errno_ = errno;
+  failed_ = true;
+}
+
 void Sink::flush() {
   if (memory_ || !file_) return;
   put_block({block_.get(), len_});
   len_ = 0;
-  if (std::fflush(file_) != 0) failed_ = true;
+  errno = 0;
+  if (std::fflush(file_) != 0) fail();
 }
 
 bool Sink::close() {
   if (file_) {
     flush();
     if (owned_ && reserved_ != 0) host::release_preallocated(file_);  // a failed reservation may hold some space too
-    if (owned_ && std::fclose(file_) != 0) failed_ = true;
+    errno = 0;
+    if (owned_ && std::fclose(file_) != 0) fail();
     file_ = nullptr;
     owned_ = false;
   }

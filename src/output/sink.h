@@ -31,6 +31,8 @@ class Sink {
   bool is_open() const { return file_ != nullptr || memory_; }
   // True once a write, flush or close failed.
   bool failed() const { return failed_; }
+  // The system's error number of the first failure (0 if none known).
+  int error_number() const { return errno_; }
 
   void write(std::string_view s) {
     if (crlf_) write_crlf(s);
@@ -81,6 +83,7 @@ class Sink {
     }
   }
   void write_crlf(std::string_view s);
+  void fail();
   void spill(std::string_view s);
   void drain();
   char* room_slow(size_t n);
@@ -101,6 +104,7 @@ class Sink {
 
   bool memory_ = false;
   bool failed_ = false;
+  int errno_ = 0;
   bool crlf_ = false;
   std::unique_ptr<char[]> block_;  // a file's bytes not yet handed to the system
   size_t len_ = 0;

@@ -48,6 +48,9 @@ class Clock {
     return dst + s.size();
   }
 
+  // True when this time, as printed, is before `other`.
+  bool before(const Clock& other) const { return hundredths() < other.hundredths(); }
+
   // The text on its own, for tests and for lines that are not event lines.
   std::string text() const {
     char buf[kMaxText];
@@ -56,6 +59,19 @@ class Clock {
 
  private:
   enum class Kind : uint8_t { kFields, kTenths, kTime };
+  // The time in hundredths, as print() shows it; wide enough for any fields.
+  __extension__ using Wide = __int128;
+  Wide hundredths() const {
+    switch (kind_) {
+      case Kind::kFields:
+        return ((Wide{a_} * 60 + b_) * 60 + c_) * 100 + d_;
+      case Kind::kTenths:
+        return Wide{a_} * 10;
+      case Kind::kTime:
+        break;
+    }
+    return Wide{a_} * 100 + (Wide{b_} * 100 + 50) / 1000000;
+  }
   Clock(Kind kind, int64_t a, int64_t b, int64_t c, int64_t d) : kind_(kind), a_(a), b_(b), c_(c), d_(d) {}
   Kind kind_;
   int64_t a_, b_, c_, d_;

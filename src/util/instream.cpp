@@ -1,6 +1,7 @@
 #include "util/instream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -88,22 +89,49 @@ size_t decode_utf16(const unsigned char* in, size_t n, bool big_endian, bool fin
   return i;
 }
 
-InStream::Encoding sniff(const char* p, size_t n) {
+// A text character of a script: printable ASCII, a tab or a line end.
+constexpr bool is_text_ascii(unsigned char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r'; }
+
+// The byte order of UTF-16 without a mark, told by its first code units
+// (up to four, at least two): each a text character beside a NUL.
+bool looks_utf16(const char* p, size_t n, bool big_endian) {
+  const size_t units = std::min<size_t>(n / 2, 4);
+  if (units < 2) return false;
+  const int low = big_endian ? 1 : 0;
+  for (size_t i = 0; i < units; ++i) {
+    const auto c = static_cast<unsigned char>(p[2 * i + low]);
+    if (!is_text_ascii(c) || p[2 * i + 1 - low] != '\0') return false;
+  }
+  return true;
+}
+
+// The bytes sniff() needs to see.
+constexpr size_t kSniffBytes = 8;
+
+InStream::Encoding sniff(const char* p, size_t n, bool& guessed) {
   const auto b = [p](size_t i) { return static_cast<unsigned char>(p[i]); };
+  guessed = false;
   if (n >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) return InStream::Encoding::kUtf8Mark;
   if (n >= 2 && b(0) == 0xFF && b(1) == 0xFE) return InStream::Encoding::kUtf16Le;
   if (n >= 2 && b(0) == 0xFE && b(1) == 0xFF) return InStream::Encoding::kUtf16Be;
+  guessed = true;
+  if (looks_utf16(p, n, false)) return InStream::Encoding::kUtf16Le;
+  if (looks_utf16(p, n, true)) return InStream::Encoding::kUtf16Be;
+  guessed = false;
   return InStream::Encoding::kBytes;
 }
 
-constexpr int64_t mark_size(InStream::Encoding e) {
+constexpr int64_t mark_size(InStream::Encoding e, bool guessed) {
+  if (guessed) return 0;
   return e == InStream::Encoding::kUtf8Mark ? 3 : e == InStream::Encoding::kBytes ? 0 : 2;
 }
 }  // namespace
 
 InStream InStream::open_file(const std::string& path) {
   InStream s;
+  errno = 0;
   s.file_ = std::fopen(path.c_str(), "rb");
+  if (!s.file_) s.errno_ = errno;
   if (s.file_) {
     std::setvbuf(s.file_, nullptr, _IONBF, 0);  // we buffer ourselves
     s.buf_.resize(kChunk);
@@ -115,8 +143,8 @@ InStream InStream::open_file(const std::string& path) {
 InStream InStream::from_memory(std::string_view bytes) {
   InStream s;
   s.memory_ = true;
-  s.enc_ = sniff(bytes.data(), bytes.size());
-  s.origin_ = mark_size(s.enc_);
+  s.enc_ = sniff(bytes.data(), bytes.size(), s.guessed_);
+  s.origin_ = mark_size(s.enc_, s.guessed_);
   bytes.remove_prefix(static_cast<size_t>(s.origin_));
   if (s.enc_ == Encoding::kUtf16Le || s.enc_ == Encoding::kUtf16Be) {
     s.buf_.resize(decoded_capacity(bytes.size()));
@@ -132,24 +160,26 @@ InStream InStream::from_memory(std::string_view bytes) {
 
 // Reads the first chunk and looks for a byte order mark in it.
 void InStream::sniff_file() {
-  while (end_ < 3) {
+  while (end_ < kSniffBytes) {
+    errno = 0;
     const size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_);
     end_ += got;
     if (got == 0) break;
   }
-  if (std::ferror(file_)) error_ = true;
+  if (std::ferror(file_)) fail();
   else if (end_ == 0) at_end_ = true;
-  enc_ = sniff(buf_.data(), end_);
-  origin_ = mark_size(enc_);
+  enc_ = sniff(buf_.data(), end_, guessed_);
+  origin_ = mark_size(enc_, guessed_);
   if (enc_ == Encoding::kUtf8Mark) {
     pos_ = 3;
     base_ = -3;
   } else if (enc_ != Encoding::kBytes) {
+    const auto mark = static_cast<size_t>(origin_);
     raw_.resize(kChunk);
-    raw_len_ = end_ - 2;
-    std::memcpy(raw_.data(), buf_.data() + 2, raw_len_);
-    raw_off_ = 2;
-    restarts_.push_back({0, 2});
+    raw_len_ = end_ - mark;
+    std::memcpy(raw_.data(), buf_.data() + mark, raw_len_);
+    raw_off_ = origin_;
+    restarts_.push_back({0, origin_});
     buf_.resize(decoded_capacity(kChunk));
     pos_ = end_ = 0;
     at_end_ = false;
@@ -165,6 +195,12 @@ InStream& InStream::operator=(InStream&& o) noexcept {
     memory_ = std::exchange(o.memory_, false);
     error_ = o.error_;
     at_end_ = o.at_end_;
+    guessed_ = o.guessed_;
+    errno_ = o.errno_;
+    ends_ = o.ends_;
+    line_ = o.line_;
+    read_before_ = o.read_before_;
+    found_ = o.found_;
     buf_ = std::move(o.buf_);
     pos_ = o.pos_;
     end_ = o.end_;
@@ -194,9 +230,10 @@ void InStream::refill() {
   base_ += static_cast<int64_t>(end_);
   pos_ = end_ = 0;
   if (buf_.size() < kChunk) buf_.resize(kChunk);
+  errno = 0;
   end_ = std::fread(buf_.data(), 1, buf_.size(), file_);
   if (end_ < buf_.size()) {
-    if (std::ferror(file_)) error_ = true;
+    if (std::ferror(file_)) fail();
     else if (end_ == 0) at_end_ = true;
   }
 }
@@ -207,9 +244,10 @@ void InStream::refill_decoded() {
   if (restarts_.empty() || base_ > restarts_.back().pos) restarts_.push_back({base_, raw_off_});
   if (buf_.size() < decoded_capacity(raw_.size())) buf_.resize(decoded_capacity(raw_.size()));
   while (end_ == 0 && !error_) {
+    errno = 0;
     const size_t got = std::fread(raw_.data() + raw_len_, 1, raw_.size() - raw_len_, file_);
     raw_len_ += got;
-    if (std::ferror(file_)) error_ = true;
+    if (std::ferror(file_)) fail();
     const bool final = got == 0 || std::feof(file_);
     if (raw_len_ == 0 && final) {
       at_end_ = true;
@@ -270,8 +308,17 @@ void InStream::ungetc(int c) {
   }
 }
 
+void InStream::fail() {
+  error_ = true;
+  if (errno_ == 0) errno_ = errno;
+}
+
 bool InStream::seek(int64_t pos) {
   if (pos < 0) return false;
+  if (pos == 0) {
+    read_before_ = std::max(read_before_, line_);
+    ends_ = line_ = 0;
+  }
   if (pos >= base_ && pos <= base_ + static_cast<int64_t>(end_)) {
     pos_ = static_cast<size_t>(pos - base_);
     return true;

@@ -4,7 +4,10 @@
 // The first bytes decide how the input is read. A UTF-8 byte order mark is
 // passed over; after a UTF-16 mark (either byte order) the rest is decoded to
 // UTF-8 as it is read, with U+FFFD for an unpaired surrogate or an odd final
-// byte. Anything else is read byte for byte. Positions count the bytes the
+// byte. A file without a mark whose first bytes are printable ASCII
+// characters alternating with NUL bytes is UTF-16 all the same, in the byte
+// order they show (encoding_guessed() tells). Anything else is read byte for
+// byte. Positions count the bytes the
 // reader sees: position 0 is the first byte after a mark, and a decoded
 // stream counts decoded bytes. Such a stream seeks to 0 and to any position
 // tell() returned.
@@ -17,6 +20,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "util/diagnostics.h"
 
 namespace quorvex {
 
@@ -55,6 +60,8 @@ class InStream {
   bool is_open() const { return file_ != nullptr || memory_; }
   // True once a read failed; the stream then reads as ended.
   bool error() const { return error_; }
+  // The system's error number for a failed open or read (0 if none known).
+  int error_number() const { return errno_; }
   void close();
 
   int getc();  // the next byte (0..255), or -1 at the end
@@ -66,6 +73,35 @@ class InStream {
 
   enum class Encoding : uint8_t { kBytes, kUtf8Mark, kUtf16Le, kUtf16Be };
   Encoding encoding() const { return enc_; }
+  // UTF-16 recognised from its first bytes, without a byte order mark.
+  bool encoding_guessed() const { return guessed_; }
+
+  // Line numbers, counted by the line readers (util/lines.h) as they hand
+  // lines over: the number of the line handed over last, from 1. A long
+  // line handed over in pieces keeps its number for every piece. A seek
+  // back to 0 starts the count again.
+  int64_t line() const { return line_; }
+  void count_line_end() { line_ = ++ends_; }
+  void count_line_piece() { line_ = ends_ + 1; }
+  // True when the line handed over last was a piece without its line end.
+  bool inside_line() const { return line_ > ends_; }
+  // True unless the current line was handed over before a seek back: what
+  // the line readers find in a line is told the first time it is read.
+  bool first_reading() const { return line_ > read_before_; }
+
+  // Where warnings about this input go; nowhere unless set.
+  void report_to(Diagnostics* found) { found_ = found; }
+  Diagnostics* diagnostics() const { return found_; }
+  // A warning about the current line.
+  void warn(std::string_view text) const { warn_at(line_, text); }
+  void warn_at(int64_t line, std::string_view text) const {
+    if (found_) found_->warn(line, text);
+  }
+  // The same, unless the last warning was about that line already: a
+  // consequence of a fault that was told is not told again.
+  void warn_untold(int64_t line, std::string_view text) const {
+    if (found_ && !found_->told_about(line)) found_->warn(line, text);
+  }
 
   // The bytes buffered at the reading position, refilling when none are
   // left; empty at the end of input. consume() passes over n of them.
@@ -81,6 +117,7 @@ class InStream {
  private:
   InStream() = default;
   void refill();
+  void fail();  // a read failed: record why
   void sniff_file();
   void refill_decoded();
   bool seek_decoded(int64_t pos);
@@ -89,6 +126,12 @@ class InStream {
   bool memory_ = false;
   bool error_ = false;
   bool at_end_ = false;
+  bool guessed_ = false;
+  int errno_ = 0;
+  int64_t ends_ = 0;         // line ends handed over
+  int64_t line_ = 0;         // the line handed over last
+  int64_t read_before_ = 0;  // lines handed over before the last seek back to 0
+  Diagnostics* found_ = nullptr;
   using Buffer = std::vector<char, UninitAllocator<char>>;
   Buffer buf_;
   size_t pos_ = 0;    // reading position within buf_

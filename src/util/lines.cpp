@@ -1,6 +1,7 @@
 #include "util/lines.h"
 
 #include <algorithm>
+#include <string>
 
 #include "util/instream.h"
 
@@ -8,9 +9,15 @@ namespace quorvex {
 
 namespace {
 
+// What the line readers find in a line is told once, on its first reading.
+void warn_line(InStream& in, std::string_view text) {
+  if (in.first_reading()) in.warn(text);
+}
+
 // The general case: a line cut by the end of the buffered bytes or by the
 // limit, a NUL inside the line, or a CR whose LF is not buffered yet.
 [[gnu::noinline]] bool qfgets_slow(std::string& buf, size_t max, InStream& in) {
+  const bool continued = in.inside_line();
   size_t count = 0;
   // A NUL ends the line's text, as it would in a C string; the bytes after it
   // are consumed with the line.
@@ -34,6 +41,7 @@ namespace {
       i += 1 + detail::find_stop(p + i + 1, n - i - 1);
     }
     if (i < n) {  // a line end, stored as one "\n"
+      in.count_line_end();
       buf.append(p, i + 1);
       buf.back() = '\n';
       if (p[i] == '\r' && i + 1 < avail.size()) {
@@ -49,13 +57,17 @@ namespace {
     in.consume(i);
     if (count >= max) break;
   }
-  if (nul != std::string::npos) buf.resize(nul);
+  if (buf.empty() || buf.back() != '\n') {
+    in.count_line_piece();
+    if (count >= max && !continued && in.peekc() >= 0)
+      warn_line(in, "line longer than " + std::to_string(max) + " bytes: the rest is read as further lines");
+  }
+  if (nul != std::string::npos) {
+    buf.resize(nul);
+    warn_line(in, "NUL byte: the rest of the line is left out");
+  }
   return true;
 }
-
-}  // namespace
-
-namespace {
 
 }  // namespace
 
@@ -67,6 +79,7 @@ bool qfgets(std::string& buf, int32_t limit, InStream& in) {
     buf.append(avail.data(), len);
     buf[len - 1] = '\n';
     in.consume(detail::consumed(avail, len));
+    in.count_line_end();
     return true;
   }
   return qfgets_slow(buf, max, in);

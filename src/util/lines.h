@@ -123,6 +123,7 @@ inline bool take_whole_line(LineRef& line, InStream& in, std::string_view avail,
   char* const p = in.writable_data();
   p[end] = '\n';
   in.consume(used);
+  in.count_line_end();
   line = LineRef(p, end + 1);
   return true;
 }
@@ -141,6 +142,7 @@ inline bool qfgets_view(std::string_view& line, std::string& spare, int32_t limi
   const std::string_view avail = in.available();
   if (const size_t len = detail::whole_line(avail, detail::line_limit(limit)); len != 0) {
     in.consume(detail::consumed(avail, len));
+    in.count_line_end();
     line = avail.substr(0, len - 1);
     return true;
   }

@@ -5,6 +5,7 @@
 //   in/        files copied into a fresh temporary folder before the run
 //   expect/    files that must exist after the run, byte for byte
 //   stdout     the expected console text
+//   stderr     the expected standard error (empty when missing)
 //   status     the expected exit status (0 when missing)
 // After the run the temporary folder must hold exactly in/ and expect/.
 //
@@ -77,6 +78,7 @@ std::string to_crlf(std::string_view s) {
 struct RunResult {
   int status = -1;
   std::string console;
+  std::string errors;
 };
 
 RunResult run_program(const std::vector<std::string>& args, const fs::path& cwd) {
@@ -92,13 +94,17 @@ RunResult run_program(const std::vector<std::string>& args, const fs::path& cwd)
   argv.push_back(nullptr);
 
   const fs::path out = cwd.parent_path() / (cwd.filename().string() + ".console");
+  const fs::path err = cwd.parent_path() / (cwd.filename().string() + ".errors");
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(126);
     const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) _exit(126);
+    const int efd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || efd < 0) _exit(126);
     dup2(fd, 1);
+    dup2(efd, 2);
     close(fd);
+    close(efd);
     execvp(argv[0], argv.data());
     _exit(127);
   }
@@ -107,7 +113,9 @@ RunResult run_program(const std::vector<std::string>& args, const fs::path& cwd)
   waitpid(pid, &ws, 0);
   r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
   r.console = read_file(out);
+  r.errors = read_file(err);
   fs::remove(out);
+  fs::remove(err);
   return r;
 }
 
@@ -128,6 +136,8 @@ TEST_P(E2E, MatchesFixture) {
   const bool crlf = crlf_host();
   const std::string want_console = read_file(dir / "stdout");
   EXPECT_EQ(r.console, crlf ? to_crlf(want_console) : want_console);
+  const std::string want_errors = fs::exists(dir / "stderr") ? read_file(dir / "stderr") : std::string();
+  EXPECT_EQ(r.errors, crlf ? to_crlf(want_errors) : want_errors);
 
   std::set<std::string> want_files = list_tree(dir / "in");
   for (const auto& name : list_tree(dir / "expect")) {

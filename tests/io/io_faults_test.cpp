@@ -54,10 +54,12 @@ std::string big_pjs(int lines) {
 struct Started {
   pid_t pid = -1;
   fs::path console;
+  fs::path errors;
 };
 
-// Starts the program in `cwd`, its console going to a file beside it;
-// `in_child` adjusts the child (limits, signals) before it runs.
+// Starts the program in `cwd`, its console and standard error going to
+// files beside it; `in_child` adjusts the child (limits, signals, the
+// console) before it runs.
 Started start(const std::vector<std::string>& args, const fs::path& cwd,
           const std::function<void()>& in_child = [] {}) {
   std::vector<std::string> argv_s{QUORVEX_PROGRAM};
@@ -68,13 +70,17 @@ Started start(const std::vector<std::string>& args, const fs::path& cwd,
 
   Started r;
   r.console = cwd.parent_path() / (cwd.filename().string() + ".console");
+  r.errors = cwd.parent_path() / (cwd.filename().string() + ".errors");
   r.pid = fork();
   if (r.pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(126);
     const int fd = open(r.console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) _exit(126);
+    const int efd = open(r.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || efd < 0) _exit(126);
     dup2(fd, 1);
+    dup2(efd, 2);
     close(fd);
+    close(efd);
     signal(SIGPIPE, SIG_DFL);
     in_child();
     execv(argv[0], argv.data());
@@ -87,6 +93,7 @@ struct Result {
   int exit_status = -1;  // -1 when ended by a signal
   int signal = 0;
   std::string console;
+  std::string errors;  // standard error
 };
 
 Result finish(const Started& r) {
@@ -96,7 +103,9 @@ Result finish(const Started& r) {
   if (WIFEXITED(ws)) res.exit_status = WEXITSTATUS(ws);
   if (WIFSIGNALED(ws)) res.signal = WTERMSIG(ws);
   res.console = read_file(r.console);
+  res.errors = read_file(r.errors);
   fs::remove(r.console);
+  fs::remove(r.errors);
   return res;
 }
 
@@ -133,6 +142,7 @@ TEST_F(IoFaults, InputThatIsAFolderIsAFailedFile) {
   const Result r = run({"talk.pjs", "next.pjs"}, dir_);
   EXPECT_EQ(r.console, std::string(kPjs) + "talk.pjs\nError in file!\n" + std::string(kPjs) + "next.pjs\n" +
                            std::string(kFailed));
+  EXPECT_EQ(r.errors, "quorvex: talk.pjs: Is a directory\nquorvex: 2 files: 1 converted, 1 failed, 0 with warnings\n");
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(read_file(dir_ / "talk.qz"), "earlier\n");
   EXPECT_EQ(list_dir(dir_), (std::set<std::string>{"talk.pjs", "talk.qz", "next.pjs", "next.qz"}));
@@ -159,6 +169,7 @@ TEST_P(FileSizeLimit, LeavesTheEarlierOutputAlone) {
   if (ignore_signal) {
     EXPECT_EQ(r.console, std::string(kPjs) + "big.pjs\nError in file!\n" + std::string(kPjs) + "small.pjs\n" +
                              std::string(kFailed));
+    EXPECT_EQ(r.errors.substr(0, r.errors.find('\n')), "quorvex: big.qz: File too large");
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(list_dir(dir_), (std::set<std::string>{"big.pjs", "big.qz", "small.pjs", "small.qz"}));
   } else {
@@ -282,3 +293,79 @@ INSTANTIATE_TEST_SUITE_P(Signals, Killed, ::testing::Values(SIGTERM, SIGINT, SIG
                          [](const ::testing::TestParamInfo<int>& info) { return "signal" + std::to_string(info.param); });
 
 }  // namespace
+
+// Why a file failed, on standard error after the console text; the summary
+// follows the last file.
+TEST_F(IoFaults, ReasonsOnStandardError) {
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> setup;  // the folder holds talk.pjs
+    std::vector<std::string> args;
+    std::string console_tail;  // after the "Converting" line
+    std::string reason;        // the first line of standard error
+  };
+  const std::string summary = "quorvex: 1 file: 0 converted, 1 failed, 0 with warnings\n";
+  const std::vector<Case> cases = {
+      {"missing input", [](const fs::path&) {}, {"gone.pjs"}, "Input file not found.\n",
+       "quorvex: gone.pjs: No such file or directory\n"},
+      {"parent is a file", [](const fs::path&) {}, {"talk.pjs/x.pjs"}, "Input file not found.\n",
+       "quorvex: talk.pjs/x.pjs: Not a directory\n"},
+      {"output is a folder", [](const fs::path& d) { fs::create_directory(d / "talk.qz"); }, {"talk.pjs"},
+       "Could not create output file.", "quorvex: talk.qz: Is a directory\n"},
+      {"disk full", [](const fs::path& d) { fs::create_symlink("/dev/full", d / "talk.qz"); }, {"talk.pjs"},
+       "Error in file!\n", "quorvex: talk.qz: No space left on device\n"},
+      {"output is its input", [](const fs::path& d) { fs::create_symlink("talk.pjs", d / "talk.qz"); },
+       {"talk.pjs"}, "Could not create output file.", "quorvex: talk.qz: the output would replace its input\n"},
+      {"output is its input by a hard link", [](const fs::path& d) { fs::create_hard_link(d / "talk.pjs", d / "talk.qz"); },
+       {"talk.pjs"}, "Could not create output file.", "quorvex: talk.qz: the output would replace its input\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path d = dir_ / "case";
+    fs::create_directories(d);
+    write_file(d / "talk.pjs", "1,2,\"a\"\n");
+    c.setup(d);
+    const Result r = run(c.args, d);
+    EXPECT_EQ(r.console, std::string(kPjs) + c.args[0] + "\n" + c.console_tail + std::string(kFailed));
+    EXPECT_EQ(r.errors, c.reason + summary);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(read_file(d / "talk.pjs"), "1,2,\"a\"\n");
+    fs::remove_all(d);
+  }
+}
+
+// A console that cannot be written fails the run, but every file is still
+// converted.
+TEST_F(IoFaults, ConsoleThatCannotBeWritten) {
+  write_file(dir_ / "talk.pjs", "1,2,\"a\"\n");
+  struct Case {
+    std::string name;
+    std::function<void()> console;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"full", [] {
+         const int fd = open("/dev/full", O_WRONLY);
+         dup2(fd, 1);
+         close(fd);
+       },
+       "quorvex: standard output: No space left on device\n"},
+      {"broken pipe", [] {
+         int p[2];
+         if (pipe(p) != 0) _exit(126);
+         close(p[0]);
+         dup2(p[1], 1);
+         close(p[1]);
+       },
+       "quorvex: standard output: Broken pipe\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_ / "talk.qz");
+    const Result r = run({"talk.pjs"}, dir_, c.console);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.errors, c.reason);
+    EXPECT_NE(read_file(dir_ / "talk.qz").find("0:00:00.10 0:00:00.20 D a\n"), std::string::npos);
+  }
+}

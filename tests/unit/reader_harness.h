@@ -10,9 +10,11 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/formats.h"
 #include "output/output.h"
+#include "util/diagnostics.h"
 #include "util/host.h"
 #include "util/instream.h"
 #include "output/sink.h"
@@ -23,6 +25,7 @@ struct ReaderRun {
   std::string file;     // the output file's bytes (no header: the driver writes that)
   std::string console;  // what reached the console
   int16_t status = 0;
+  std::vector<std::string> warnings;  // "LINE: warning: text\n" each
 };
 
 // Runs a reader over an open stream (a file, say).
@@ -33,10 +36,15 @@ inline ReaderRun run_reader_on(Reader reader, InStream& in, bool echo = false) {
   Sink file = Sink::memory();
   Sink console = Sink::memory();
   Output out(file, console, echo);
+  Diagnostics found;
+  in.report_to(&found);
+  out.convert_from(in);
   ReaderRun r;
   r.status = reader(in, out);
+  in.report_to(nullptr);
   r.file = file.contents();
   r.console = console.contents();
+  r.warnings = found.lines("");
   return r;
 }
 
