@@ -40,6 +40,10 @@ constexpr char kNoCommand = '\0';  // after a text line, or a line that is only 
 // The directive field in front of the event text.
 constexpr std::string_view kDirective = "D ";
 
+constexpr std::string_view kTextBeforeFirstMark = "text before the first time mark: left out";
+constexpr std::string_view kTextAfterLastMark = "text after the last time mark has no stop time: left out";
+constexpr std::string_view kMarkWithoutSeconds = "time mark without its seconds: read as 0";
+
 struct Mark {
   int32_t seconds = 0;
   int32_t hundredths = 0;
@@ -57,9 +61,10 @@ bool is_mark_line(std::string_view line) { return line.size() >= 2 && line[0] ==
 // Each is read as a decimal number: a sign and digits, the rest of the word
 // ignored, 0 without digits. A line that ends with its first word ("/d 12")
 // has hundredths 0.
-Mark read_mark(std::string_view line) {
+Mark read_mark(std::string_view line, const InStream& in) {
   const size_t seconds_at = skip_space(line, 2);
   const size_t hundredths_at = nextnonspc(line, seconds_at);
+  if (!scan_number(line, seconds_at).digits) in.warn(kMarkWithoutSeconds);
   return {atoi(line.substr(seconds_at)), atoi(line.substr(hundredths_at))};
 }
 
@@ -80,18 +85,25 @@ ReaderStatus translate_PAN(InStream& in, Output& out) {
 
   // Nothing counts before the first mark.
   std::string_view line;
+  bool text_before = false;
   do {
     if (!qfgets(lin, spare, kLineLimit, in)) return 0;
     line = tstrip(std::string_view(lin));
+    if (!line.empty() && !is_command_line(line) && !text_before) {
+      text_before = true;
+      in.warn(kTextBeforeFirstMark);
+    }
   } while (!is_mark_line(line));
-  Mark mark = read_mark(line);
+  Mark mark = read_mark(line, in);
   char previous = kMark;
+  int64_t text_from = 0;  // the input line of the event's first text line
 
   while (qfgets(lin, spare, kLineLimit, in)) {
     line = tstrip(std::string_view(lin));
     if (line.empty()) continue;
 
     if (!is_command_line(line)) {
+      if (tmp.empty()) text_from = in.line();
       tmp += ' ';
       tmp += line;
       previous = kNoCommand;
@@ -101,7 +113,7 @@ ReaderStatus translate_PAN(InStream& in, Output& out) {
     // A mark closes the event unless it follows a "/c"; any other command
     // leaves the mark and the text as they are.
     if (is_mark_line(line) && previous != kContinue) {
-      const Mark closing = read_mark(line);
+      const Mark closing = read_mark(line, in);
       put_event(out, clock_of(mark), clock_of(closing), {kDirective, tmp});
       tmp.clear();
       mark = closing;
@@ -109,6 +121,7 @@ ReaderStatus translate_PAN(InStream& in, Output& out) {
     previous = command_of(line);
   }
   // Text after the last mark has no stop time.
+  if (!tmp.empty()) in.warn_at(text_from, kTextAfterLastMark);
   return 0;
 }
 

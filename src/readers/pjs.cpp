@@ -25,6 +25,8 @@ namespace {
 // The directive field of a text that opens with a letter or "[".
 constexpr std::string_view kDialogue = "D ";
 
+constexpr std::string_view kNoQuote = "timed line without a double quote: kept as a comment";
+
 // The two times that open a timed line, as "%ld,%ld" reads them.
 struct Times {
   int32_t start, stop;
@@ -76,6 +78,7 @@ ReaderStatus translate_PJS(InStream& in, Output& out) {
     // is kept whole as a comment.
     const size_t open = line.find('"');
     if (open == std::string_view::npos) {
+      in.warn(kNoQuote);
       makecomment(line, out);
       continue;
     }

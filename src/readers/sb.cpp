@@ -39,6 +39,10 @@ constexpr ReaderStatus kCutShort = 1;  // the input ended inside a record
 // The directive field in front of the event text.
 constexpr std::string_view kDirective = "D ";
 
+constexpr std::string_view kNoNumber = "time line without a number: read as 0";
+constexpr std::string_view kRecordLeftOut = "the input ends inside a record: the record is left out";
+constexpr std::string_view kRecordCutShort = "the input ends inside a record's text: its missing lines are empty";
+
 // A start or stop time: three number lines.
 struct RecordTime {
   int32_t hours = 0;
@@ -50,7 +54,9 @@ struct RecordTime {
 // ignored, 0 without digits). False at the end of the input.
 bool read_number_line(LineRef& lin, std::string& spare, InStream& in, int32_t& number) {
   if (!qfgets(lin, spare, kLineLimit, in)) return false;
-  number = saturate32(scan_number(lin).value);
+  const NumberScan scan = scan_number(lin);
+  if (!scan.digits) in.warn(kNoNumber);
+  number = saturate32(scan.value);
   return true;
 }
 
@@ -73,10 +79,17 @@ ReaderStatus translate_SB(InStream& in, Output& out) {
   for (;;) {
     // Lines 1 to 4, not used: the input may end before a record, not inside one.
     if (!qfgets(lin, spare, kLineLimit, in)) return kWhole;
-    for (int line = 2; line <= kUnusedLines; ++line)
-      if (!qfgets(lin, spare, kLineLimit, in)) return kCutShort;
+    for (int line = 2; line <= kUnusedLines; ++line) {
+      if (!qfgets(lin, spare, kLineLimit, in)) {
+        in.warn(kRecordLeftOut);
+        return kCutShort;
+      }
+    }
     RecordTime start, stop;
-    if (!read_time(lin, spare, in, start) || !read_time(lin, spare, in, stop)) return kCutShort;
+    if (!read_time(lin, spare, in, start) || !read_time(lin, spare, in, stop)) {
+      in.warn(kRecordLeftOut);
+      return kCutShort;
+    }
 
     // Text lines cut off by the end of the input are empty.
     text.clear();
@@ -92,7 +105,10 @@ ReaderStatus translate_SB(InStream& in, Output& out) {
       text += text_line;
     }
     put_event(out, clock_of(start), clock_of(stop), {kDirective, text});
-    if (ended) return kCutShort;
+    if (ended) {
+      in.warn(kRecordCutShort);
+      return kCutShort;
+    }
   }
 }
 

@@ -27,6 +27,10 @@ namespace {
 
 constexpr std::string_view kCommandOpen = "\n# MacSubtitler command: ";
 
+constexpr std::string_view kBeforeFirstMark = "text before the first time mark: left out";
+constexpr std::string_view kAfterLastMark = "text after the last time mark has no stop time: left out";
+constexpr std::string_view kNotAMark = "a \"/\" line that is not a time mark: left out";
+
 // A command line: "]" as the line's first byte, before any trimming.
 bool is_command(std::string_view lin) { return !lin.empty() && lin[0] == ']'; }
 
@@ -48,10 +52,18 @@ ReaderStatus translate_SCR(InStream& in, Output& out) {
   // Everything before the first time mark is dropped.
   std::string_view line;
   bool started = false;
-  while (!started && qfgets(lin, spare, kLineLimit, in)) started = is_time_mark(line = tstrip(lin.view()));
+  bool dropped = false;
+  while (!started && qfgets(lin, spare, kLineLimit, in)) {
+    started = is_time_mark(line = tstrip(lin.view()));
+    if (!started && !line.empty() && !dropped) {
+      dropped = true;
+      in.warn(kBeforeFirstMark);
+    }
+  }
   if (!started) return 0;
 
   int32_t mark = mark_value(line);  // where the pending subtitle begins
+  int64_t text_from = 0;            // the input line of its first text line
   while (qfgets(lin, spare, kLineLimit, in)) {
     if (is_command(lin)) {
       // The command is kept whole, line end included. The gathered text
@@ -65,11 +77,15 @@ ReaderStatus translate_SCR(InStream& in, Output& out) {
     line = tstrip(lin.view());
     if (line.empty()) continue;
     if (line[0] != '/') {
+      if (tmp.empty()) text_from = in.line();
       tmp.push_back(' ');
       tmp.append(line);
       continue;
     }
-    if (!is_time_mark(line)) continue;
+    if (!is_time_mark(line)) {
+      in.warn(kNotAMark);
+      continue;
+    }
 
     const int32_t n = mark_value(line);
     if (!tmp.empty()) put_event(out, Clock::of_tenths(mark), Clock::of_tenths(n), {"D", tmp});
@@ -77,6 +93,7 @@ ReaderStatus translate_SCR(InStream& in, Output& out) {
     mark = n;
   }
   // A text after the last mark has no stop time.
+  if (!tmp.empty()) in.warn_at(text_from, kAfterLastMark);
   return 0;
 }
 

@@ -45,6 +45,8 @@ constexpr size_t kShortestBare = 21;
 
 constexpr size_t npos = std::string_view::npos;
 
+constexpr std::string_view kBadLine = "not an event line (start,stop,text): kept as a comment";
+
 // An event line cut at its first two commas (npos where one is missing).
 struct EventFields {
   std::string_view line;
@@ -114,6 +116,7 @@ ReaderStatus translate_TTS(InStream& in, Output& out, TurboTitleKind kind) {
     switch (read_fields(e, start, stop)) {
       case Fields::bad:
         if (bad < INT16_MAX) ++bad;
+        in.warn(kBadLine);
         makecomment(line, out);
         break;
       case Fields::start_only:  // no comma: the line as it is
@@ -123,14 +126,13 @@ ReaderStatus translate_TTS(InStream& in, Output& out, TurboTitleKind kind) {
       case Fields::times_only:  // cuts nothing, and leaves the remembered stop alone
         held.write(out);
         held.hold_times(e.start(), e.stop());
+        held.set_times(start, stop, in.line());
         break;
       case Fields::with_text:
-        if (cmptime(start, last_stop) < 0) {
-          TimeText tmp;
-          held.cut_stop(timetostr(start, tmp, kRes));
-        }
+        if (cmptime(start, last_stop) < 0) held.cut_stop(start);
         held.write(out);
         hold_event(held, e, kind);
+        held.set_times(start, stop, in.line());
         last_stop = stop;
         break;
     }

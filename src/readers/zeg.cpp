@@ -56,6 +56,20 @@ constexpr std::string_view kStylesFullNote = "STYLE TABLE FULL; commented out:";
 // of the text (1 to 6), or this one when it names no defined style.
 constexpr int16_t kUnknownStyle = 7;
 
+// What each code means, as the warning for its line says it.
+constexpr std::string_view kBadEventWarning[] = {
+    "",
+    "event line without its fields: kept as a comment",
+    "event line without a start time: kept as a comment",
+    "event line without a stop time: kept as a comment",
+    "event line without a style: kept as a comment",
+    "event line without a voice: kept as a comment",
+    "event line without a text: kept as a comment",
+    "event line naming a style not defined above it: kept as a comment",
+};
+constexpr std::string_view kFontsFull = "font table full (10 fonts): kept as a comment";
+constexpr std::string_view kStylesFull = "style table full (40 styles): kept as a comment";
+
 // Formatted scanning by the C library's rules: white space in a pattern
 // matches any amount of white space, a conversion skips leading white space,
 // and the first mismatch ends the scan with the later fields left as they
@@ -163,11 +177,12 @@ void palette_line(std::string_view line, Output& out) {
 }
 
 // "F name ...": the name takes a slot; the line is quoted for the user to fix.
-void font_line(std::string_view line, NameTable& fonts, Output& out) {
+void font_line(std::string_view line, NameTable& fonts, const InStream& in, Output& out) {
   std::string_view name;
   Scanner(rest(line, 1)).word(name);
   const int32_t slot = fonts.define(name);
   if (slot < 0) {
+    in.warn(kFontsFull);
     comment_out(kFontsFullNote, line, out);
     return;
   }
@@ -187,7 +202,8 @@ struct StyleFields {
 // "Sx name font ...": the name takes a slot (DEFAULT is slot 0), the font is
 // found by name; positions on a 640 by 480 frame become percent of its width
 // and 400ths of its height.
-void style_line(std::string_view line, NameTable& styles, const NameTable& fonts, Output& out) {
+void style_line(std::string_view line, NameTable& styles, const NameTable& fonts, const InStream& in,
+                Output& out) {
   StyleFields f;
   Scanner(rest(line, 2))
       .word(f.name)
@@ -211,6 +227,7 @@ void style_line(std::string_view line, NameTable& styles, const NameTable& fonts
 
   const int32_t slot = styles.define(f.name);
   if (slot < 0) {
+    in.warn(kStylesFull);
     comment_out(kStylesFullNote, line, out);
     return;
   }
@@ -296,14 +313,15 @@ ReaderStatus translate_ZEG(InStream& in, Output& out) {
           palette_line(line, out);
           break;
         case 'F':
-          font_line(line, fonts, out);
+          font_line(line, fonts, in, out);
           break;
         case 'S':
-          style_line(line, styles, fonts, out);
+          style_line(line, styles, fonts, in, out);
           break;
         case 'E':
           if (const int16_t code = event_line(line, start, stop, styles, out); code != 0) {
             status = code;
+            in.warn(kBadEventWarning[code]);
             comment_out(kBadNote, line, out);
           }
           break;
@@ -316,7 +334,10 @@ ReaderStatus translate_ZEG(InStream& in, Output& out) {
     status = 100;
   }
   // The tables went with the scope above.
-  if (status >= 100) out.console_only("Memory error!\n");
+  if (status >= 100) {
+    in.warn_at(0, "out of memory for the name tables");
+    out.console_only("Memory error!\n");
+  }
   return status;
 }
 
