@@ -68,6 +68,9 @@ constexpr std::string_view kBadEventWarning[] = {
     "event line naming a style not defined above it: kept as a comment",
 };
 constexpr std::string_view kFontsFull = "font table full (10 fonts): kept as a comment";
+constexpr std::string_view kShortPalette = "palette line not of the shape C n (r g b): what is missing reads as 0";
+constexpr std::string_view kShortStyle = "style line with fields missing: they read as 0";
+constexpr std::string_view kNamelessFont = "font line without a name: it names the default font";
 constexpr std::string_view kStylesFull = "style table full (40 styles): kept as a comment";
 
 // Formatted scanning by the C library's rules: white space in a pattern
@@ -77,6 +80,8 @@ constexpr std::string_view kStylesFull = "style table full (40 styles): kept as 
 class Scanner {
  public:
   explicit Scanner(std::string_view s) : s_(s) {}
+  // False once a field did not match.
+  bool ok() const { return ok_; }
 
   Scanner& blank() {  // white space in the pattern
     if (ok_) i_ = skip_space(s_, i_);
@@ -169,9 +174,10 @@ void comment_out(std::string_view note, std::string_view line, Output& out) {
 }
 
 // "C n ( r g b )": colours 1 and 2 trade places, components are in quarters.
-void palette_line(std::string_view line, Output& out) {
+void palette_line(std::string_view line, const InStream& in, Output& out) {
   int32_t n = 0, r = 0, g = 0, b = 0;
-  Scanner(rest(line, 1)).num(n).blank().lit('(').blank().num(r).blank().num(g).blank().num(b).blank().lit(')');
+  if (!Scanner(rest(line, 1)).num(n).blank().lit('(').blank().num(r).blank().num(g).blank().num(b).blank().lit(')').ok())
+    in.warn(kShortPalette);
   put_line(out, {"#Palette ", dec(swap_colour(n)), " ", dec(r / 4), " ", dec(g / 4), " ", dec(b / 4)});
   put_line(out, {});
 }
@@ -179,7 +185,7 @@ void palette_line(std::string_view line, Output& out) {
 // "F name ...": the name takes a slot; the line is quoted for the user to fix.
 void font_line(std::string_view line, NameTable& fonts, const InStream& in, Output& out) {
   std::string_view name;
-  Scanner(rest(line, 1)).word(name);
+  if (!Scanner(rest(line, 1)).word(name).ok()) in.warn(kNamelessFont);
   const int32_t slot = fonts.define(name);
   if (slot < 0) {
     in.warn(kFontsFull);
@@ -205,7 +211,7 @@ struct StyleFields {
 void style_line(std::string_view line, NameTable& styles, const NameTable& fonts, const InStream& in,
                 Output& out) {
   StyleFields f;
-  Scanner(rest(line, 2))
+  const bool whole = Scanner(rest(line, 2))
       .word(f.name)
       .word(f.font)
       .num(f.unused)
@@ -223,9 +229,11 @@ void style_line(std::string_view line, NameTable& styles, const NameTable& fonts
       .num(f.vh)
       .lit('.')
       .word(f.frac)
-      .num(f.w);
+      .num(f.w)
+      .ok();
 
   const int32_t slot = styles.define(f.name);
+  if (!whole && slot >= 0) in.warn(kShortStyle);
   if (slot < 0) {
     in.warn(kStylesFull);
     comment_out(kStylesFullNote, line, out);
@@ -310,7 +318,7 @@ ReaderStatus translate_ZEG(InStream& in, Output& out) {
       if (line.empty()) continue;
       switch (to_upper(line[0])) {
         case 'C':
-          palette_line(line, out);
+          palette_line(line, in, out);
           break;
         case 'F':
           font_line(line, fonts, in, out);

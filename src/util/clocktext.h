@@ -49,7 +49,13 @@ class Clock {
   }
 
   // True when this time, as printed, is before `other`.
-  bool before(const Clock& other) const { return hundredths() < other.hundredths(); }
+  bool before(const Clock& other) const {
+    // Tenths, or seconds and microseconds from 32-bit fields: 64 bits hold
+    // them exactly, so two such times compare without rounding.
+    if (kind_ == other.kind_ && kind_ == Kind::kTenths) return a_ < other.a_;
+    if (kind_ == other.kind_ && kind_ == Kind::kTime) return a_ * 1000000 + b_ < other.a_ * 1000000 + other.b_;
+    return hundredths() < other.hundredths();
+  }
 
   // The text on its own, for tests and for lines that are not event lines.
   std::string text() const {
@@ -70,7 +76,8 @@ class Clock {
       case Kind::kTime:
         break;
     }
-    return Wide{a_} * 100 + (Wide{b_} * 100 + 50) / 1000000;
+    // Seconds and microseconds come from 32-bit fields: 64 bits hold them.
+    return Wide{a_ * 100 + (b_ * 100 + 50) / 1000000};
   }
   Clock(Kind kind, int64_t a, int64_t b, int64_t c, int64_t d) : kind_(kind), a_(a), b_(b), c_(c), d_(d) {}
   Kind kind_;

@@ -198,7 +198,7 @@ InStream& InStream::operator=(InStream&& o) noexcept {
     guessed_ = o.guessed_;
     errno_ = o.errno_;
     ends_ = o.ends_;
-    line_ = o.line_;
+    piece_of_ = o.piece_of_;
     read_before_ = o.read_before_;
     found_ = o.found_;
     buf_ = std::move(o.buf_);
@@ -316,8 +316,8 @@ void InStream::fail() {
 bool InStream::seek(int64_t pos) {
   if (pos < 0) return false;
   if (pos == 0) {
-    read_before_ = std::max(read_before_, line_);
-    ends_ = line_ = 0;
+    read_before_ = std::max(read_before_, line());
+    ends_ = piece_of_ = 0;
   }
   if (pos >= base_ && pos <= base_ + static_cast<int64_t>(end_)) {
     pos_ = static_cast<size_t>(pos - base_);

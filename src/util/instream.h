@@ -13,6 +13,7 @@
 // tell() returned.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -80,20 +81,22 @@ class InStream {
   // lines over: the number of the line handed over last, from 1. A long
   // line handed over in pieces keeps its number for every piece. A seek
   // back to 0 starts the count again.
-  int64_t line() const { return line_; }
-  void count_line_end() { line_ = ++ends_; }
-  void count_line_piece() { line_ = ends_ + 1; }
+  int64_t line() const { return std::max(ends_, piece_of_); }
+  // Counting costs one increment a line: a piece records its line's number,
+  // which the line end after it reaches.
+  void count_line_end() { ++ends_; }
+  void count_line_piece() { piece_of_ = ends_ + 1; }
   // True when the line handed over last was a piece without its line end.
-  bool inside_line() const { return line_ > ends_; }
+  bool inside_line() const { return piece_of_ > ends_; }
   // True unless the current line was handed over before a seek back: what
   // the line readers find in a line is told the first time it is read.
-  bool first_reading() const { return line_ > read_before_; }
+  bool first_reading() const { return line() > read_before_; }
 
   // Where warnings about this input go; nowhere unless set.
   void report_to(Diagnostics* found) { found_ = found; }
   Diagnostics* diagnostics() const { return found_; }
   // A warning about the current line.
-  void warn(std::string_view text) const { warn_at(line_, text); }
+  void warn(std::string_view text) const { warn_at(line(), text); }
   void warn_at(int64_t line, std::string_view text) const {
     if (found_) found_->warn(line, text);
   }
@@ -129,7 +132,7 @@ class InStream {
   bool guessed_ = false;
   int errno_ = 0;
   int64_t ends_ = 0;         // line ends handed over
-  int64_t line_ = 0;         // the line handed over last
+  int64_t piece_of_ = 0;     // the line of the last piece handed over without its end
   int64_t read_before_ = 0;  // lines handed over before the last seek back to 0
   Diagnostics* found_ = nullptr;
   using Buffer = std::vector<char, UninitAllocator<char>>;

@@ -48,6 +48,11 @@ TEST(Warnings, EachReaderTellsItsFaultyLines) {
         "3: warning: event line without a stop time" + kept, "4: warning: event line without a style" + kept,
         "5: warning: event line without a voice" + kept, "6: warning: event line without a text" + kept,
         "7: warning: event line naming a style not defined above it" + kept}},
+      {"ZeroG short definitions", kZeg, "C1 (255 128)\nF\nS Title Arial 0 64 576 400 460 1 1 15 0 0 10 10 1\n"
+       "C1 (255 128 0)\nF Arial 24\nS Title Arial 0 64 576 400 460 1 1 15 0 0 10 10 1.50 0\n",
+       {"1: warning: palette line not of the shape C n (r g b): what is missing reads as 0\n",
+        "2: warning: font line without a name: it names the default font\n",
+        "3: warning: style line with fields missing: they read as 0\n"}},
       {"ZeroG font table full", kZeg, "F a\nF b\nF c\nF d\nF e\nF f\nF g\nF h\nF i\nF j\n",
        {"10: warning: font table full (10 fonts)" + kept}},
       {"MacSubtitler", kScr, "title\n/10\nHello\n/x\n/20\nafter\n",
