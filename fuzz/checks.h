@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifdef _WIN32
 #include <process.h>
@@ -21,6 +22,7 @@
 #include "output/output.h"
 #include "util/instream.h"
 #include "output/sink.h"
+#include "util/diagnostics.h"
 #include "util/text.h"
 #include "util/timevalue.h"
 
@@ -69,15 +71,30 @@ inline Reader reader_of(const ReaderTarget& target, int16_t format) {
 struct ReaderRun {
   std::string file, console;
   int16_t status;
+  Diagnostics found;
 };
 
-inline ReaderRun run_reader(const ReaderTarget& target, std::string_view input, int16_t format, bool echo) {
-  InStream in = InStream::from_memory(input);
+// Runs the reader over `in`; its warnings are gathered when `warn` is set.
+inline ReaderRun run_reader_over(const ReaderTarget& target, InStream& in, int16_t format, bool echo, bool warn) {
   Sink file = Sink::memory();
   Sink console = Sink::memory();
   Output out(file, console, echo);
-  const int16_t status = reader_of(target, format)(in, out);
-  return {file.contents(), console.contents(), status};
+  ReaderRun run;
+  if (warn) {
+    in.report_to(&run.found);
+    out.convert_from(in);
+  }
+  run.status = reader_of(target, format)(in, out);
+  in.report_to(nullptr);
+  run.file = file.contents();
+  run.console = console.contents();
+  return run;
+}
+
+inline ReaderRun run_reader(const ReaderTarget& target, std::string_view input, int16_t format, bool echo,
+                            bool warn = false) {
+  InStream in = InStream::from_memory(input);
+  return run_reader_over(target, in, format, echo, warn);
 }
 
 // The same run from a file, the input written to a file of this process's own.
@@ -93,16 +110,29 @@ inline ReaderRun run_reader_from_file(const ReaderTarget& target, std::string_vi
     const bool written = std::fwrite(input.data(), 1, input.size(), f) == input.size();
     if (std::fclose(f) == 0 && written) {
       InStream in = InStream::open_file(path);
-      Sink file = Sink::memory();
-      Sink console = Sink::memory();
-      Output out(file, console, false);
-      const int16_t status = reader_of(target, format)(in, out);
+      ReaderRun run = run_reader_over(target, in, format, false, true);
       std::remove(path.c_str());
-      return {file.contents(), console.contents(), status};
+      return run;
     }
   }
   std::remove(path.c_str());
-  return {"(no input file)", "", -1};
+  return {"(no input file)", "", -1, {}};
+}
+
+// Warnings name lines the input has (at most one more than its line-end
+// bytes, whatever the encoding), or the whole file; each kind shows a few.
+inline std::string check_warnings(const Diagnostics& found, std::string_view input) {
+  const auto ends = static_cast<int64_t>(std::count(input.begin(), input.end(), '\n') +
+                                         std::count(input.begin(), input.end(), '\r'));
+  size_t rest = 0;
+  for (const Diagnostics::Rest& r : found.rest()) rest += r.count;
+  if (found.shown().size() + rest != found.count()) return " lost count of its warnings";
+  for (const Diagnostic& d : found.shown()) {
+    if (d.line < 0 || d.line > ends + 1)
+      return std::string(" warned of line ").append(std::to_string(d.line)).append(": ").append(d.text);
+    if (d.text.empty() || d.text.find('\n') != std::string::npos) return " gave a warning that is no one line";
+  }
+  return {};
 }
 
 // Runs the reader over `input` in memory, with the echo off and on (and
@@ -113,6 +143,7 @@ inline std::string check_reader(const ReaderTarget& target, std::string_view inp
     const std::string where = std::string(target.name).append(" (format ").append(std::to_string(format)).append(")");
     const ReaderRun quiet = run_reader(target, input, format, false);
     const ReaderRun echoed = run_reader(target, input, format, true);
+    const ReaderRun warned = run_reader(target, input, format, false, true);
     if (!target.status_ok(quiet.status))
       return std::string(where).append(" returned status ").append(std::to_string(quiet.status));
     if (echoed.status != quiet.status || echoed.file != quiet.file)
@@ -122,10 +153,16 @@ inline std::string check_reader(const ReaderTarget& target, std::string_view inp
     if (target.echo_all ? echoed.console != echoed.file : !is_subsequence(echoed.console, echoed.file))
       return std::string(where).append(" echoed what is not in the file");
     if (quiet.file.find('\0') != std::string::npos) return std::string(where).append(" wrote a NUL byte");
+    if (warned.status != quiet.status || warned.file != quiet.file)
+      return std::string(where).append(" wrote another file while gathering warnings");
+    if (const std::string fault = check_warnings(warned.found, input); !fault.empty())
+      return std::string(where).append(fault);
     if (target.from_file) {
       const ReaderRun from_file = run_reader_from_file(target, input, format);
       if (from_file.status != quiet.status || from_file.file != quiet.file)
         return std::string(where).append(" wrote another file reading from a file");
+      if (from_file.found.lines("") != warned.found.lines(""))
+        return std::string(where).append(" warned otherwise reading from a file");
     }
   }
   return {};
