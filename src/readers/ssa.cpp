@@ -41,7 +41,6 @@
 // fields for their kind are kept as comments, as read, and so are section
 // headers and Format lines. Empty lines stay empty lines, in the file only.
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -312,7 +311,7 @@ int32_t convert_style(Fields f, const StyleLayout& at, int32_t styles, Output& o
   tmp += style_field(f, at.colour);
   makecomment(tmp, out);
 
-  // Only the last field keeps white space, which goes from the name.
+  // The name may be the last field, which keeps its white space; trimmed.
   std::string_view name = tstrip(style_field(f, at.name));
   int32_t number = 0;
   if (is_default_style(name)) {
@@ -363,8 +362,8 @@ ReaderStatus translate_SSA(InStream& in, Output& out) {
     }
     const size_t colon = line.find(':');
     const LineCode* const lc = colon == std::string_view::npos ? nullptr : find_kind(line.substr(0, colon));
-    const size_t fields = lc == nullptr ? 0 : lc->kind == Kind::kStyle ? layout.fields : lc->fields;
-    if (lc == nullptr || !split_line(lin, colon, fields, f)) {
+    // A style line has the fields its section's Format line names, if any.
+    if (lc == nullptr || !split_line(lin, colon, lc->kind == Kind::kStyle ? layout.fields : lc->fields, f)) {
       makecomment(line, out);
       continue;
     }
@@ -378,7 +377,7 @@ ReaderStatus translate_SSA(InStream& in, Output& out) {
         put_line(out, {});  // an empty line after the note
         break;
       case Kind::kStyle:
-        styles = convert_style(Fields(f).first(fields), layout, styles, out);
+        styles = convert_style(Fields(f).first(layout.fields), layout, styles, out);
         break;
       case Kind::kFormat:  // names the fields of style lines, in a style section only; not split
         if (section != Section::kOther) layout = layout_of(f[kFieldNames], section);
