@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -133,6 +134,155 @@ TEST(SubStationAlpha, StylesAreNumberedPerFile) {
     for (size_t p = file.find("#D"); p != std::string::npos; p = file.find("#D", p + 1))
       directives.push_back(file.substr(p, file.find(' ', p) - p));
     EXPECT_EQ(directives, (std::vector<std::string>{"#D1", "#D0", "#D2"})) << "run " << run;
+  }
+}
+
+// The Format lines of the two kinds of style section, as the scripts write them.
+constexpr std::string_view kV4Format =
+    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, TertiaryColour, BackColour, Bold, Italic, "
+    "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, AlphaLevel, Encoding";
+constexpr std::string_view kV4PlusFormat =
+    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
+    "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, "
+    "MarginR, MarginV, Encoding";
+
+// What a style line writes: the empty line, the two notes and the directive.
+std::string style_out(std::string_view font_note, std::string_view directive) {
+  return std::string(kStyleNote) + "#       " + std::string(font_note) + "\n" + std::string(directive) + "\n";
+}
+
+struct StyleCase {
+  std::string name, input, output;  // output without kHead
+};
+
+// The comment lines that input lines which are kept as read become.
+std::string comments(std::initializer_list<std::string_view> lines) {
+  std::string s;
+  for (std::string_view l : lines) s += "# " + std::string(l) + "\n";
+  return s;
+}
+
+// Input lines, each ended by "\n".
+std::string lines(std::initializer_list<std::string_view> lines) {
+  std::string s;
+  for (std::string_view l : lines) s += std::string(l) + "\n";
+  return s;
+}
+
+TEST(SubStationAlpha, StyleSectionsReadStylesByTheirFormatLine) {
+  const std::string v4_style =
+      "Style: Default,Arial Narrow,26,65535,65535,65535,-2147483640,-1,0,1,3,0,2,30,30,30,0,0";
+  const std::string v4_out = style_out("Font=ArialNarrow, size=26, color=65535", "#D1 SBJCHL4HR96VB30 [Default]");
+  // Under the layout without a Format line the Shadow field stands where the alignment is read.
+  const std::string v4_by_position =
+      style_out("Font=ArialNarrow, size=26, color=65535", "#D1 SBJCHL0HR96VB30 [Default]");
+  const std::string plus_style =
+      "Style: Default,Arial,20,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,-1,0,0,100,100,0,0,1,2,2,7,10,20,30,1";
+  const std::string plus_out = style_out("Font=Arial, size=20, color=&H00FFFFFF", "#D1 SIJLHL1HR97VB30 [Default]");
+  const std::string old_style = "Style: Main,Arial,24,255,0,0,0,-1,0,1,2,2,32,32,20";
+  const std::string old_out = style_out("Font=Arial, size=24, color=255", "#D1 SBJCHL5HR95VB20 [Main]");
+  const std::string events_format = "Format: Marked, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text";
+
+  const std::vector<StyleCase> cases = {
+      {"v4", lines({"[V4 Styles]", kV4Format, v4_style}), comments({"[V4 Styles]", kV4Format}) + v4_out},
+      {"v4+, more fields than a line without a Format line has", lines({"[V4+ Styles]", kV4PlusFormat, plus_style}),
+       comments({"[V4+ Styles]", kV4PlusFormat}) + plus_out},
+      {"lower-case header", lines({"[v4 Styles]", kV4Format, v4_style}),
+       comments({"[v4 Styles]", kV4Format}) + v4_out},
+      {"header and keyword in any case, header with blanks in front",
+       lines({"  [v4+ STYLES]", "fORMAT: Name, Alignment", "Style: S,9"}),
+       comments({"[v4+ STYLES]", "fORMAT: Name, Alignment"}) +
+           style_out("Font=, size=0, color=", "#D1 JRHL0HR100VB0 [S]")},
+      // Fontname is the last field: the rest of the line, blanks and commas kept.
+      {"fields in another order",
+       lines({"[V4 Styles]", "Format: MarginV, Alignment, Name, Italic, MarginR, Fontsize, Bold, MarginL, "
+                             "PrimaryColour, Fontname",
+              "Style: 12, 3, Side Note, 1, 64, 18, 0, 128, &HFF, Courier New, Bold"}),
+       comments({"[V4 Styles]", "Format: MarginV, Alignment, Name, Italic, MarginR, Fontsize, Bold, MarginL, "
+                                "PrimaryColour, Fontname"}) +
+           style_out("Font= Courier New, Bold, size=18, color=&HFF", "#D1 SIJRHL20HR90VB12 [SideNote]")},
+      {"names in any case, blanks inside them ignored",
+       lines({"[V4 Styles]", "Format: NAME,margin l, Primary Colour,ALIGN MENT", "Style: Blind,64,&H1,11"}),
+       comments({"[V4 Styles]", "Format: NAME,margin l, Primary Colour,ALIGN MENT"}) +
+           style_out("Font=, size=0, color=&H1", "#D1 JRHL10HR100VB0 [Blind]")},
+      {"a name given twice: its first field",
+       lines({"[V4 Styles]", "Format: Name, Alignment, Alignment", "Style: Twice,1,3"}),
+       comments({"[V4 Styles]", "Format: Name, Alignment, Alignment"}) +
+           style_out("Font=, size=0, color=", "#D1 JLHL0HR100VB0 [Twice]")},
+      // The last named field is the rest of the line: MarginV reads its leading number.
+      {"Format line naming fewer fields than the style line has",
+       lines({"[V4 Styles]", "Format: Name, Fontname, Fontsize, PrimaryColour, Bold, Italic, Alignment, MarginL, "
+                             "MarginR, MarginV",
+              "Style: S,F,10,c,-1,0,9,64,64,16,extra,0,0"}),
+       comments({"[V4 Styles]", "Format: Name, Fontname, Fontsize, PrimaryColour, Bold, Italic, Alignment, MarginL, "
+                                "MarginR, MarginV"}) +
+           style_out("Font=F, size=10, color=c", "#D1 SBJLHL10HR90VB16 [S]")},
+      {"the name as the last field loses the blanks at its ends only",
+       lines({"[V4 Styles]", "Format: Alignment, Name", "Style: 2,  Two Words", "Style: 2, *default"}),
+       comments({"[V4 Styles]", "Format: Alignment, Name"}) +
+           style_out("Font=, size=0, color=", "#D1 JCHL0HR100VB0 [Two Words]") +
+           style_out("Font=, size=0, color=", "#D0 JCHL0HR100VB0 [D]")},
+      {"Format line naming more fields than the style line has: a comment line, and no style counted",
+       lines({"[V4 Styles]", kV4Format, "Style: Short,Arial,26,65535,65535,65535,0,-1,0,1,3,0,2,30,30,30,0",
+              "Style: Next,Arial,26,65535,65535,65535,0,0,0,1,3,0,2,30,30,30,0,0"}),
+       comments({"[V4 Styles]", kV4Format, "Style: Short,Arial,26,65535,65535,65535,0,-1,0,1,3,0,2,30,30,30,0"}) +
+           style_out("Font=Arial, size=26, color=65535", "#D1 JCHL4HR96VB30 [Next]")},
+      {"style line with no Format line before it", lines({"[V4 Styles]", old_style}),
+       comments({"[V4 Styles]"}) + old_out},
+      {"Format line before the style section", lines({"[Script Info]", kV4Format, "[V4 Styles]", old_style}),
+       comments({"[Script Info]", kV4Format, "[V4 Styles]"}) + old_out},
+      {"Format line in the events section", lines({"[Events]", events_format, old_style}),
+       comments({"[Events]", events_format}) + old_out},
+      {"a section header ends the Format line's reach", lines({"[V4 Styles]", kV4Format, "[Events]", v4_style}),
+       comments({"[V4 Styles]", kV4Format, "[Events]"}) + v4_by_position},
+      {"blank before the colon: no Format line", lines({"[V4 Styles]", "Format : Name, Alignment", old_style}),
+       comments({"[V4 Styles]", "Format : Name, Alignment"}) + old_out},
+      {"a second Format line in the section takes over",
+       lines({"[V4 Styles]", "Format: Name, Alignment", "Style: A,3", "Format: Alignment, Name", "Style: 3,B"}),
+       comments({"[V4 Styles]", "Format: Name, Alignment"}) +
+           style_out("Font=, size=0, color=", "#D1 JRHL0HR100VB0 [A]") + comments({"Format: Alignment, Name"}) +
+           style_out("Font=, size=0, color=", "#D2 JRHL0HR100VB0 [B]")},
+      // Alignment 5 is left in a v4 section and the centre key in a v4+ one; the count runs on.
+      {"two style sections in one file",
+       lines({"[V4 Styles]", "Format: Name, Alignment", "Style: A,5", "[V4+ Styles]", "Format: Alignment, Name",
+              "Style: 5,B", "[V4 Styles]", old_style}),
+       comments({"[V4 Styles]", "Format: Name, Alignment"}) +
+           style_out("Font=, size=0, color=", "#D1 JLHL0HR100VB0 [A]") +
+           comments({"[V4+ Styles]", "Format: Alignment, Name"}) +
+           style_out("Font=, size=0, color=", "#D2 JCHL0HR100VB0 [B]") + comments({"[V4 Styles]"}) +
+           style_out("Font=Arial, size=24, color=255", "#D3 SBJCHL5HR95VB20 [Main]")},
+  };
+  for (const StyleCase& c : cases) {
+    const auto r = run_reader(translate_SSA, c.input);
+    EXPECT_EQ(r.file, std::string(kHead) + c.output) << c.name;
+  }
+}
+
+// The justification letter of an alignment number in each kind of style
+// section; numbers outside a table centre.
+TEST(SubStationAlpha, AlignmentNumbersByKindOfSection) {
+  struct Table {
+    std::string_view header;
+    std::vector<std::pair<std::string_view, char>> letters;
+  };
+  const std::vector<Table> tables = {
+      // v4: bottom titles 1 to 3, 4 added for top titles, 8 for middle ones.
+      {"[V4 Styles]",
+       {{"1", 'L'}, {"2", 'C'}, {"3", 'R'}, {"4", 'C'}, {"5", 'L'}, {"6", 'C'}, {"7", 'R'}, {"8", 'C'},
+        {"9", 'L'}, {"10", 'C'}, {"11", 'R'}, {"0", 'C'}, {"12", 'C'}, {"-1", 'C'}, {"99999999999", 'C'}}},
+      // v4+: a numeric keypad, the letter by its column.
+      {"[V4+ Styles]",
+       {{"1", 'L'}, {"2", 'C'}, {"3", 'R'}, {"4", 'L'}, {"5", 'C'}, {"6", 'R'}, {"7", 'L'}, {"8", 'C'},
+        {"9", 'R'}, {"0", 'C'}, {"10", 'C'}, {"11", 'C'}, {"-3", 'C'}}},
+  };
+  for (const Table& t : tables) {
+    for (const auto& [number, letter] : t.letters) {
+      const std::string input =
+          std::string(t.header) + "\nFormat: Name, Alignment\nStyle: S," + std::string(number) + "\n";
+      const std::string file = run_reader(translate_SSA, input).file;
+      EXPECT_NE(file.find(std::string("#D1 J") + letter + "HL0HR100VB0 [S]\n"), std::string::npos)
+          << t.header << " " << number;
+    }
   }
 }
 
