@@ -37,7 +37,9 @@ class Output {
   void convert_from(const InStream& in) { source_ = &in; }
   // The input line read last (0 before the first, or with no input set).
   int64_t line() const { return source_ ? source_->line() : 0; }
-  // A warning about input line `line` (see InStream::warn_at).
+  // A warning about the input line read last, or about line `line` (see
+  // InStream::warn_at).
+  void warn(std::string_view text) const { warn_at(line(), text); }
   void warn_at(int64_t line, std::string_view text) const {
     if (source_) source_->warn_at(line, text);
   }

@@ -97,6 +97,13 @@ constexpr std::string_view just_v4plus = "CLCRLCRLCR";
 constexpr size_t kMaxFields = 20;  // the most any kind of lincode has
 using Fields = std::span<const std::string_view>;
 
+// What is told of the lines that do not read as their keyword announces.
+constexpr std::string_view kShortEvent = "event line without its ten fields: kept as a comment";
+constexpr std::string_view kShortStyle = "style line without its 15 fields: kept as a comment";
+constexpr std::string_view kShortNamedStyle = "style line with fewer fields than its Format line names: kept as a comment";
+constexpr std::string_view kBadTime = "event time not of the shape H:MM:SS.FF: read as 0";
+constexpr std::string_view kBadFraction = "event time with a fraction too long to read: the fraction read as 0";
+
 // A field that a style line does not have.
 constexpr size_t kNoField = std::numeric_limits<size_t>::max();
 
@@ -104,6 +111,7 @@ constexpr size_t kNoField = std::numeric_limits<size_t>::max();
 // the keyword being field 0, and how many fields the line has. Without a
 // Format line fields 5 to 7, 10 and 11 are not read.
 struct StyleLayout {
+  bool named = false;                     // made from a Format line
   size_t fields = 16;                     // the keyword counts as field 0
   std::string_view letters = just;        // justification letters by alignment number
   size_t name = 1;  // "*Default", in any case, names the default style
@@ -210,6 +218,7 @@ bool is_field_name(std::string_view written, std::string_view name) {
 // field where its name first stands, or nowhere.
 StyleLayout layout_of(std::string_view names, Section section) {
   StyleLayout layout;
+  layout.named = true;
   layout.letters = section == Section::kStylesV4Plus ? just_v4plus : just_v4;
   for (const StyleFieldName& n : style_field_names) layout.*n.at = kNoField;
   size_t field = 1;
@@ -265,8 +274,10 @@ void decode_ssaline(Fields f, std::string_view label, std::string& directive, Ou
   const int64_t res = resolution_of(f[at.start]);
   // A time without a leading digit leaves its record as it was: zero.
   TimeValue start{}, stop{};
-  strtotime(f[at.start], start, res);
-  strtotime(f[at.stop], stop, res);
+  const int start_read = strtotime(f[at.start], start, res);
+  const int stop_read = strtotime(f[at.stop], stop, res);
+  if (start_read == 1 || stop_read == 1) out.warn(kBadTime);
+  else if (start_read != 0 || stop_read != 0) out.warn(kBadFraction);
 
   // The style, "D0" for the default one, then the margins that differ from
   // the style's.
@@ -363,7 +374,13 @@ ReaderStatus translate_SSA(InStream& in, Output& out) {
     const size_t colon = line.find(':');
     const LineCode* const lc = colon == std::string_view::npos ? nullptr : find_kind(line.substr(0, colon));
     // A style line has the fields its section's Format line names, if any.
-    if (lc == nullptr || !split_line(lin, colon, lc->kind == Kind::kStyle ? layout.fields : lc->fields, f)) {
+    if (lc == nullptr) {
+      makecomment(line, out);
+      continue;
+    }
+    if (!split_line(lin, colon, lc->kind == Kind::kStyle ? layout.fields : lc->fields, f)) {
+      if (lc->kind == Kind::kEvent) in.warn(kShortEvent);
+      if (lc->kind == Kind::kStyle) in.warn(layout.named ? kShortNamedStyle : kShortStyle);
       makecomment(line, out);
       continue;
     }

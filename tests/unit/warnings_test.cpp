@@ -59,6 +59,13 @@ TEST(Warnings, EachReaderTellsItsFaultyLines) {
        {"1: warning: text before the first time mark: left out\n",
         "4: warning: a \"/\" line that is not a time mark: left out\n",
         "6: warning: text after the last time mark has no stop time: left out\n"}},
+      {"SubStation Alpha", kSsa, "[Events]\nDialogue: garbage\nStyle: a,b\n[V4 Styles]\nFormat: Name, Fontname\nStyle: a\n"
+       "Dialogue: 0,x,0:00:02.00,*Default,,0,0,0,,hi\nTitle: no kind of line\n",
+       {"2: warning: event line without its ten fields" + kept, "3: warning: style line without its 15 fields" + kept,
+        "6: warning: style line with fewer fields than its Format line names" + kept,
+        "7: warning: event time not of the shape H:MM:SS.FF: read as 0\n"}},
+      {"SubStation Alpha 20 KB line", kSsa, "Dialogue: 0,0:00:01.00,0:00:02.00,*Default,,0,0,0,," + std::string(20000, 'x') + "\n",
+       {"1: warning: line longer than 16384 bytes: the rest is read as further lines\n"}},
       {"long line and NUL byte", kPjs, "1,2,\"" + std::string(16400, 'x') + "\"\n3,4,\"a\0b\"\n"s,
        {"1: warning: line longer than 16384 bytes: the rest is read as further lines\n",
         "2: warning: NUL byte: the rest of the line is left out\n"}},
