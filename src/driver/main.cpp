@@ -49,6 +49,14 @@ struct Consoles {
 
 std::string system_reason(int errnum) { return std::strerror(errnum != 0 ? errnum : EIO); }
 
+// Why an input could not be opened. A name with a wildcard in it is a
+// pattern that matched nothing (systems differ in what they make of such a
+// name).
+std::string open_reason(const std::string& arg, int errnum) {
+  if (arg.find_first_of("*?") != std::string::npos) return "no file matches this pattern";
+  return system_reason(errnum);
+}
+
 std::string unknown_extension_reason() {
   std::string reason = "unknown extension; known:";
   for (const Format& f : formats) {
@@ -111,7 +119,7 @@ Outcome convert(const std::string& arg, Consoles& con, bool echo, bool& warned) 
   if (!in.is_open()) {
     outcon.write("Input file not found.\n");
     outcon.flush();
-    con.fault(arg, system_reason(in.error_number()));
+    con.fault(arg, open_reason(arg, in.error_number()));
     return Outcome::kFailed;
   }
   if (is_same_file(arg, outfname)) {

@@ -205,7 +205,8 @@ bool PendingOutput::open_temp() {
 
 #ifdef _WIN32
   if (!may_write(path_, direct_)) {
-    errno_ = EACCES;
+    std::error_code dir_ec;
+    errno_ = std::filesystem::is_directory(path_of(path_), dir_ec) ? EISDIR : EACCES;
     return false;
   }
   if (direct_) {
