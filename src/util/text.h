@@ -141,8 +141,11 @@ inline size_t nextnonspc(std::string_view text, size_t pos) {
 }
 
 // Index of the first occurrence of `pattern` in `text`; 0 for an empty
-// pattern, -1 for an empty text or no occurrence.
+// pattern, -1 for an empty text or no occurrence. A case-blind search looks
+// at sixteen bytes at a time for the places a match may start.
 int32_t strpos(std::string_view pattern, std::string_view text, bool caseblind);
+// The definition strpos is held to: every place tried, byte by byte.
+int32_t strpos_plain(std::string_view pattern, std::string_view text, bool caseblind);
 
 // Case-blind comparison of ASCII letters: <0, 0 or >0 like the C routine.
 int stricmp(std::string_view a, std::string_view b);
