@@ -45,13 +45,19 @@ constexpr uint64_t bytes_below(uint64_t w, unsigned k) {
 }
 // The high bit of every byte that is not an ASCII digit.
 constexpr uint64_t nondigits(uint64_t w) { return ~bytes_below(w ^ (0x30 * kOnes), 10) & kHighs; }
+// The same for the first byte that is not a digit, in fewer steps: a byte is
+// a digit when neither taking '0' from it nor adding 0x46 (0x7F - '9') to it
+// sets its high bit. Digits pass no borrow or carry on, so the mark of the
+// first other byte is exact; the bytes after it may be marked wrongly.
+constexpr uint64_t first_nondigit(uint64_t w) { return ((w - 0x30 * kOnes) | (w + 0x46 * kOnes)) & kHighs; }
 // The value of eight digit values (0-9, one per byte, the first byte the
-// most significant).
+// most significant): pairs, then fours, then all eight, each step one
+// multiplication that adds ten (a hundred, ten thousand) times the first of
+// two neighbours to the second.
 constexpr uint32_t digits8(uint64_t d) {
-  d = d * 10 + (d >> 8);
-  d = (((d & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
-       (((d >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >> 32;
-  return static_cast<uint32_t>(d);
+  d = (d * (1 + (10 << 8))) >> 8 & 0x00FF00FF00FF00FFu;
+  d = (d * (1 + (100 << 16))) >> 16 & 0x0000FFFF0000FFFFu;
+  return static_cast<uint32_t>((d * (1 + (10000ull << 32))) >> 32);
 }
 
 // "00" to "99", two bytes a pair.
@@ -174,7 +180,7 @@ inline NumberScan scan_number(std::string_view text, size_t pos = 0) {
     const size_t from = pos <= n - 8 ? pos : n - 8;
     // Bytes shifted in past the end are zero: not digits.
     const uint64_t w = detail::load8(text.data() + from) >> (8 * (pos - from));
-    const uint64_t stops = detail::nondigits(w);
+    const uint64_t stops = detail::first_nondigit(w);
     if (stops != 0 && (stops & 0x80) == 0) {
       const int k = std::countr_zero(stops) / 8;
       const uint64_t d = (w & (0x0F * detail::kOnes)) << (64 - 8 * k);
