@@ -187,14 +187,16 @@ class NextByNumber {
 
   // Entries lie in blocks of kPerBlock, each whole large pages (the entry
   // size is a multiple of 4 bytes, so 2^19 of them are a multiple of 2 MB);
-  // the first one grows to that size as entries come, so that a small
-  // script takes little room. Entry i is so entry i % kPerBlock of block
+  // the first one grows to that size as entries come (doubling while it
+  // is small, so that a small script takes little room, then at once, so
+  // that a big one costs few page faults). Entry i is so entry i % kPerBlock of block
   // i / kPerBlock.
   static constexpr size_t kLargePage = size_t{2} << 20;
   static constexpr int kBlockBits = 19;
   static constexpr size_t kPerBlock = size_t{1} << kBlockBits;
   static_assert(kPerBlock * sizeof(Entry) % kLargePage == 0);
   static constexpr size_t kFirstBlock = 256;
+  static constexpr size_t kGrowUpTo = size_t{1} << 15;  // then the first block takes its whole size
   struct BlockFree {
     std::align_val_t alignment;
     void operator()(Entry* p) const { ::operator delete[](p, alignment); }
@@ -224,7 +226,7 @@ class NextByNumber {
       fill_ = blocks_[0].get();
       block_end_ = fill_ + kFirstBlock;
     } else if (blocks_.size() == 1 && count_ < kPerBlock) {  // the first block grows
-      const size_t size = std::min(2 * count_, kPerBlock);
+      const size_t size = 2 * count_ <= kGrowUpTo ? 2 * count_ : kPerBlock;
       Block grown = make_block(size);
       std::memcpy(static_cast<void*>(grown.get()), blocks_[0].get(), count_ * sizeof(Entry));
       blocks_[0] = std::move(grown);
