@@ -140,7 +140,9 @@ constexpr size_t skip_word(std::string_view text, size_t pos) {
 // From `pos`, passes over the rest of the current word and the white space
 // after it; returns the index of the next word's first byte, or text.size().
 inline size_t nextnonspc(std::string_view text, size_t pos) {
-  pos = skip_word(text, pos);
+  // Mostly called just past a field that ends at a blank: then there is no
+  // word to pass over.
+  if (pos >= text.size() || !is_space(text[pos])) pos = skip_word(text, pos);
   // Words are mostly apart by one blank.
   if (pos < text.size() && pos + 1 < text.size() && !is_space(text[pos + 1])) return pos + 1;
   return skip_space(text, pos);
