@@ -9,21 +9,12 @@ namespace quorvex {
 
 // Copies n bytes from src to dst (which do not overlap) and returns dst + n:
 // what memcpy does. Pieces of a line are mostly a few bytes long, where a
-// library call costs more than the copy, so up to 32 bytes move as two
+// library call costs more than the copy, so up to 16 bytes move as two
 // fixed-size copies that may overlap each other (never reading or writing
 // outside the n bytes).
 inline char* copy_bytes(char* dst, const char* src, size_t n) {
   if (n > 16) {
-    if (n > 32) {
-      std::memcpy(dst, src, n);
-      return dst + n;
-    }
-    // The first 16 bytes and the last 16.
-    char head[16], tail[16];
-    std::memcpy(head, src, 16);
-    std::memcpy(tail, src + n - 16, 16);
-    std::memcpy(dst, head, 16);
-    std::memcpy(dst + n - 16, tail, 16);
+    std::memcpy(dst, src, n);
   } else if (n >= 8) {
     uint64_t head, tail;
     std::memcpy(&head, src, 8);

@@ -140,9 +140,9 @@ constexpr size_t skip_word(std::string_view text, size_t pos) {
 // From `pos`, passes over the rest of the current word and the white space
 // after it; returns the index of the next word's first byte, or text.size().
 inline size_t nextnonspc(std::string_view text, size_t pos) {
-  // Mostly called just past a field that ends at a blank: then there is no
+  // Often called just past a field that ends at a blank: then there is no
   // word to pass over.
-  if (pos >= text.size() || !is_space(text[pos])) pos = skip_word(text, pos);
+  if (pos >= text.size() || text[pos] != ' ') pos = skip_word(text, pos);
   // Words are mostly apart by one blank.
   if (pos < text.size() && pos + 1 < text.size() && !is_space(text[pos + 1])) return pos + 1;
   return skip_space(text, pos);
@@ -176,7 +176,7 @@ NumberScan scan_number_general(std::string_view text, size_t pos);
 // A run of one to seven digits right at `pos` (the usual field) is converted
 // inline: without a loop when eight bytes of text can be read at once, digit
 // by digit in a text shorter than that.
-[[gnu::always_inline]] inline NumberScan scan_number(std::string_view text, size_t pos = 0) {
+inline NumberScan scan_number(std::string_view text, size_t pos = 0) {
   const size_t n = text.size();
   if (n >= 8 && pos < n) {
     const size_t from = pos <= n - 8 ? pos : n - 8;
