@@ -23,8 +23,8 @@
 // in order. Each step takes constant time, whatever the numbers; an entry
 // takes sizeof(Value) + 4 bytes, and 4 more in finish() where high halves
 // differ, beside tables that grow with the numbers up to a fixed size: 2^20
-// bits for seen(), and in finish() an answer per low half and a count per
-// high half.
+// bits for seen(), and in finish() an answer per low half and a span (or a
+// count) per high half.
 #pragma once
 
 #include <algorithm>
@@ -62,7 +62,6 @@ class NextByNumber {
     if (fill_ == block_end_) [[unlikely]] new_block(n);
     *fill_++ = Entry{number, value};
     ++count_;
-    most_low_ = std::max(most_low_, static_cast<uint16_t>(n & 0xFFFF));
     highs_differ_ |= (n ^ first_) >> 16;
   }
 
@@ -70,7 +69,7 @@ class NextByNumber {
   // its number, and the last entry of each number gets Value{}.
   void finish() {
     if (count_ == 0) return;
-    std::vector<Later> later(size_t{most_low_} + 1);  // by low half
+    std::vector<Later> later(lows());  // by low half
     if (highs_differ_ == 0) {
       for (size_t b = blocks_.size(); b-- > 0;) {
         Entry* const first = blocks_[b].get();
@@ -114,6 +113,16 @@ class NextByNumber {
     uint32_t group = 0;
   };
 
+  // The size of the table by low half: every low half where the entries
+  // are many (the table is then small beside them), else one more than the
+  // largest, so that a small script sets up little.
+  size_t lows() {
+    if (count_ >= kHalves) return kHalves;
+    uint32_t most = 0;
+    each_entry([&](Entry& e) { most = std::max(most, static_cast<uint32_t>(e.number) & 0xFFFF); });
+    return size_t{most} + 1;
+  }
+
   // The answer of `e` from the entry after it with its number, read before
   // it in `group`; then its own value waits for the entry before it.
   static void answer(Entry& e, std::vector<Later>& later, uint32_t group) {
@@ -145,9 +154,14 @@ class NextByNumber {
     if (spans > 2 * count_) return false;
     for (size_t h = 0; h < kHalves; ++h) {
       if (first[h] == kNone) continue;
-      for (size_t k = last[h] + 1; k-- > first[h];) {
-        Entry& e = blocks_[k >> kBlockBits][k & (kPerBlock - 1)];
-        if (static_cast<uint32_t>(e.number) >> 16 == h) answer(e, later, static_cast<uint32_t>(h) + 1);
+      // Block by block, from the end of the span.
+      for (size_t end = last[h] + 1; end > first[h];) {
+        const size_t b = (end - 1) >> kBlockBits, base = b << kBlockBits;
+        const size_t begin = std::max(first[h], base);
+        Entry* const block = blocks_[b].get();
+        for (Entry* e = block + (end - base); e-- != block + (begin - base);)
+          if (static_cast<uint32_t>(e->number) >> 16 == h) answer(*e, later, static_cast<uint32_t>(h) + 1);
+        end = begin;
       }
     }
     return true;
@@ -245,7 +259,6 @@ class NextByNumber {
   size_t count_ = 0;            // entries added
   uint32_t first_ = 0;          // the number of the first entry
   uint32_t highs_differ_ = 0;   // not 0 once two entries' high halves differ
-  uint16_t most_low_ = 0;       // the largest low half added
   std::vector<uint64_t> seen_;  // a bit for each low 20 bits of a number added
   // The turn of take(): its block and the entries left in it.
   size_t take_block_ = 0;
