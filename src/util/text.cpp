@@ -68,6 +68,7 @@ namespace {
 // already); each is then compared whole.
 size_t find_caseblind(std::string_view pattern, std::string_view text) {
   const char lower = to_lower(pattern[0]), upper = to_upper(pattern[0]);
+  const char second = pattern.size() >= 2 ? to_lower(pattern[1]) : 0;
   const char* const t = text.data();
   const size_t n = text.size();
   const size_t last = n - pattern.size();  // the last place a match may start
@@ -75,6 +76,9 @@ size_t find_caseblind(std::string_view pattern, std::string_view text) {
     for (; starts != 0; starts &= starts - 1) {
       const size_t at = base + static_cast<size_t>(std::countr_zero(starts));
       if (at > last) return std::string_view::npos;
+      // The second byte first: most places that start like the pattern
+      // (an "s" in a text) go on otherwise.
+      if (pattern.size() >= 2 && to_lower(t[at + 1]) != second) continue;
       if (detail::same_caseblind(t + at, pattern.data(), pattern.size())) return at;
     }
     return n;  // none in this block
