@@ -182,11 +182,14 @@ inline NumberScan scan_number(std::string_view text, size_t pos = 0) {
     const size_t from = pos <= n - 8 ? pos : n - 8;
     // Bytes shifted in past the end are zero: not digits.
     const uint64_t w = detail::load8(text.data() + from) >> (8 * (pos - from));
-    const uint64_t stops = detail::first_nondigit(w);
+    // Digit values where the digits are (no borrow reaches them), shifted
+    // below into the most significant bytes; what lies after them is shifted
+    // out.
+    const uint64_t values = w - 0x30 * detail::kOnes;
+    const uint64_t stops = (values | (w + 0x46 * detail::kOnes)) & detail::kHighs;  // first_nondigit(w)
     if (stops != 0 && (stops & 0x80) == 0) {
       const int k = std::countr_zero(stops) / 8;
-      const uint64_t d = (w & (0x0F * detail::kOnes)) << (64 - 8 * k);
-      return {detail::digits8(d), pos + static_cast<size_t>(k), true};
+      return {detail::digits8(values << (64 - 8 * k)), pos + static_cast<size_t>(k), true};
     }
   } else if (pos < n && is_digit(text[pos])) {
     // Seven digits at most: no overflow.
