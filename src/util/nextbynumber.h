@@ -19,7 +19,8 @@
 // its place. Numbers are so read in groups of one high half each: all at
 // once where the entries have but one (nearly every script), else each group
 // in turn, its entries first put in order by high half (a counting sort of
-// their places). The answers take the values' places, and take() reads them
+// their places; a few entries of more than one high half are sorted by
+// number instead). The answers take the values' places, and take() reads them
 // in order. Each step takes constant time, whatever the numbers; an entry
 // takes sizeof(Value) + 4 bytes, and 4 more in finish() where high halves
 // differ, beside tables that grow with the numbers up to a fixed size: 2^20
@@ -69,15 +70,10 @@ class NextByNumber {
   // its number, and the last entry of each number gets Value{}.
   void finish() {
     if (count_ == 0) return;
-    std::vector<Later> later(lows());  // by low half
-    if (highs_differ_ == 0) {
-      for (size_t b = blocks_.size(); b-- > 0;) {
-        Entry* const first = blocks_[b].get();
-        for (Entry* e = first + entries_in(b); e-- != first;) answer(*e, later, 1);
-      }
-    } else if (!by_spans(later)) {
-      if (count_ <= UINT32_MAX) by_high_half<uint32_t>(later);
-      else by_high_half<uint64_t>(later);
+    if (highs_differ_ != 0 && count_ < kFew) {
+      answer_few();
+    } else {
+      answer_by_low_half();
     }
     take_block_ = 0;
     take_ = blocks_[0].get();
@@ -101,6 +97,7 @@ class NextByNumber {
  private:
   static constexpr uint32_t kSeenBits = uint32_t{1} << 20;
   static constexpr size_t kHalves = size_t{1} << 16;
+  static constexpr size_t kFew = 1024;  // entries that answer_few() sorts
 
   struct Entry {
     int32_t number;
@@ -112,6 +109,38 @@ class NextByNumber {
     Value value{};
     uint32_t group = 0;
   };
+
+  // A few entries of more than one high half (a small script with numbers
+  // far apart, or below 0): tables by half would be far larger than the
+  // entries, so their places are sorted by number instead (in the order of
+  // add() within a number), and each takes the value of the one after it.
+  // A sort of fewer than kFew places takes at most 10 steps a place.
+  void answer_few() {
+    std::vector<std::pair<int32_t, uint32_t>> order;  // number, place
+    order.reserve(count_);
+    uint32_t place = 0;
+    each_entry([&](Entry& e) { order.emplace_back(e.number, place++); });
+    std::sort(order.begin(), order.end());
+    Entry* const entries = blocks_[0].get();  // fewer than kPerBlock: all in the first block
+    for (size_t k = 0; k < order.size(); ++k) {
+      const bool next = k + 1 < order.size() && order[k + 1].first == order[k].first;
+      entries[order[k].second].value = next ? entries[order[k + 1].second].value : Value{};
+    }
+  }
+
+  // The entries read backwards with a table by low half, a high half at a time.
+  void answer_by_low_half() {
+    std::vector<Later> later(lows());  // by low half
+    if (highs_differ_ == 0) {
+      for (size_t b = blocks_.size(); b-- > 0;) {
+        Entry* const first = blocks_[b].get();
+        for (Entry* e = first + entries_in(b); e-- != first;) answer(*e, later, 1);
+      }
+    } else if (!by_spans(later)) {
+      if (count_ <= UINT32_MAX) by_high_half<uint32_t>(later);
+      else by_high_half<uint64_t>(later);
+    }
+  }
 
   // The size of the table by low half: every low half where the entries
   // are many (the table is then small beside them), else one more than the
