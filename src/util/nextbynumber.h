@@ -17,15 +17,18 @@
 // the low 16 bits of the number that holds the value of the entry read last
 // with them: that is the answer of the entry now read, whose value then takes
 // its place. Numbers are so read in groups of one high half each: all at
-// once where the entries have but one (nearly every script), else each group
-// in turn, its entries first put in order by high half (a counting sort of
-// their places; a few entries of more than one high half are sorted by
-// number instead). The answers take the values' places, and take() reads them
-// in order. Each step takes constant time, whatever the numbers; an entry
-// takes sizeof(Value) + 4 bytes, and 4 more in finish() where high halves
-// differ, beside tables that grow with the numbers up to a fixed size: 2^20
-// bits for seen(), and in finish() an answer per low half and a span (or a
-// count) per high half.
+// once where the entries have but one (nearly every script); else a group
+// at a time over the span of entries where it lies, passing over the other
+// groups' entries there, while the spans overlap little (as the rising
+// numbers of a script make them), or else after a counting sort of the
+// entries' places by high half. A few entries of more than one high half
+// are sorted by number instead, as tables by half would be far larger than
+// they are. The answers take the values' places, and take() reads them in
+// order. Each step takes constant time, whatever the numbers; an entry takes
+// sizeof(Value) + 4 bytes, and 4 more in finish() where the counting sort
+// is needed, beside tables that grow with the numbers up to a fixed size:
+// 2^20 bits for seen(), and in finish() an answer per low half and a span
+// (or a count) per high half.
 #pragma once
 
 #include <algorithm>
