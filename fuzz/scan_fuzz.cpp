@@ -1,7 +1,6 @@
 // libFuzzer target for the scanning shortcuts: strpos against strpos_plain,
-// scan_number against scan_number_general and nextnonspc against passing
-// over the word and the white space byte by byte, on any text and at any
-// place in it.
+// scan_number against scan_number_general and nextnonspc against
+// nextnonspc_plain, on any text and at any place in it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,12 +17,6 @@ namespace {
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "%s\n", what);
   std::abort();
-}
-
-size_t nextnonspc_plain(std::string_view text, size_t pos) {
-  while (pos < text.size() && !is_space(text[pos])) ++pos;
-  while (pos < text.size() && is_space(text[pos])) ++pos;
-  return pos;
 }
 
 }  // namespace

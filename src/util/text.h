@@ -147,6 +147,12 @@ inline size_t nextnonspc(std::string_view text, size_t pos) {
   if (pos < text.size() && pos + 1 < text.size() && !is_space(text[pos + 1])) return pos + 1;
   return skip_space(text, pos);
 }
+// The definition nextnonspc is held to: byte by byte.
+constexpr size_t nextnonspc_plain(std::string_view text, size_t pos) {
+  while (pos < text.size() && !is_space(text[pos])) ++pos;
+  while (pos < text.size() && is_space(text[pos])) ++pos;
+  return pos;
+}
 
 // Index of the first occurrence of `pattern` in `text`; 0 for an empty
 // pattern, -1 for an empty text or no occurrence. A case-blind search looks

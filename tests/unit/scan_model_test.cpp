@@ -1,6 +1,6 @@
 // The scanning shortcuts held to the definitions they stand for:
 // scan_number's eight-byte read to scan_number_general, nextnonspc's
-// shortcut at a blank to passing over the word and then the white space.
+// shortcut at a blank to nextnonspc_plain.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -13,12 +13,6 @@
 
 namespace quorvex {
 namespace {
-
-size_t nextnonspc_plain(std::string_view text, size_t pos) {
-  while (pos < text.size() && !is_space(text[pos])) ++pos;
-  while (pos < text.size() && is_space(text[pos])) ++pos;
-  return pos;
-}
 
 void expect_same_scan(std::string_view text, size_t pos) {
   const NumberScan fast = scan_number(text, pos), plain = detail::scan_number_general(text, pos);
