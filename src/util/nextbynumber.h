@@ -12,21 +12,29 @@
 //   next.take(5);  // 0
 //
 // next_by_number_plain below is the plain definition, a look ahead from each
-// entry. The table reads a number as 32 bits in two halves of 16. Each entry
-// goes, in order, to a list for its high half, which keeps its low half and
-// its value. finish() reads each list in order with a table by low half
-// that points at the last entry read with it; that entry takes the value of
-// the entry now read (and a second reading clears the table for the next
-// list). The answers are then taken from the same lists in the same order. Each step takes constant time, whatever the numbers (numbers all
-// alike, all different, all in one high half or spread over all of them);
-// an entry takes sizeof(Value) + 2 bytes and a link per 16 entries, beside
-// tables that grow with the numbers up to a fixed size: a list head per
-// high half, 2^20 bits for seen(), and in finish() a pointer per low half.
+// entry. The table keeps the entries as they come, each its number and its
+// value, one after the other. finish() reads them backwards with a table by
+// the low 16 bits of the number that holds the value of the entry read last
+// with them: that is the answer of the entry now read, whose value then takes
+// its place. Numbers are so read in groups of one high half each: all at
+// once where the entries have but one (nearly every script); else a group
+// at a time over the span of entries where it lies, passing over the other
+// groups' entries there, while the spans overlap little (as the rising
+// numbers of a script make them), or else after a counting sort of the
+// entries' places by high half. A few entries of more than one high half
+// are sorted by number instead, as tables by half would be far larger than
+// they are. The answers take the values' places, and take() reads them in
+// order. Each step takes constant time, whatever the numbers; an entry takes
+// sizeof(Value) + 4 bytes, and 4 more in finish() where the counting sort
+// is needed, beside tables that grow with the numbers up to a fixed size:
+// 2^20 bits for seen(), and in finish() an answer per low half and a span
+// (or a count) per high half.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -51,93 +59,169 @@ class NextByNumber {
 
   // Building: every entry, in order.
   // Inline, as it is called for every line of a script; what seldom happens
-  // (a new page, a new chunk, a larger seen table) is out of line.
+  // (a new block, a larger seen table) is out of line.
   [[gnu::always_inline]] void add(int32_t number, const Value& value) {
     const auto n = static_cast<uint32_t>(number);
     mark_seen(n & (kSeenBits - 1));
-    List& list = list_of(n, true);
-    if (list.last == nullptr || list.fill == kPerChunk) [[unlikely]] append_chunk(list);
-    const auto low = static_cast<uint16_t>(n & 0xFFFF);
-    list.last->low[list.fill] = low;
-    list.last->value[list.fill] = value;
-    ++list.fill;
-    most_low_ = std::max(most_low_, low);
+    if (fill_ == block_end_) [[unlikely]] new_block(n);
+    *fill_++ = Entry{number, value};
+    ++count_;
+    highs_differ_ |= (n ^ first_) >> 16;
   }
 
   // Once every entry is in: each value moves to the entry before it with
   // its number, and the last entry of each number gets Value{}.
   void finish() {
-    std::vector<Value*> latest(size_t{most_low_} + 1, nullptr);  // by low half
-    for (const auto& page : pages_) {
-      if (page == nullptr) continue;
-      for (size_t i = 0; i < kListsAPage; ++i) {
-        List& list = page[i];
-        each_entry(list, [&](uint16_t low, Value& value) {
-          if (Value* earlier = latest[low]) *earlier = value;
-          latest[low] = &value;
-        });
-        // What the walk left in `latest` has no later entry; the table is
-        // clear again for the next list.
-        each_entry(list, [&](uint16_t low, Value&) {
-          if (Value* last = latest[low]) {
-            *last = Value{};
-            latest[low] = nullptr;
-          }
-        });
+    if (count_ == 0) return;
+    if (highs_differ_ != 0 && count_ < kFew) {
+      answer_few();
+    } else {
+      answer_by_low_half();
+    }
+    take_block_ = 0;
+    take_ = blocks_[0].get();
+    take_end_ = take_ + entries_in(0);
+  }
+
+  // Answering: every entry, in the order of add(), by its number. A number
+  // asked out of turn, or past the last entry, gets Value{} and leaves the
+  // turn where it was.
+  Value take(int32_t number) {
+    if (take_ == take_end_) [[unlikely]] {
+      if (take_block_ + 1 >= blocks_.size()) return Value{};
+      ++take_block_;
+      take_ = blocks_[take_block_].get();
+      take_end_ = take_ + entries_in(take_block_);
+    }
+    if (take_->number != number) return Value{};
+    return (take_++)->value;
+  }
+
+ private:
+  static constexpr uint32_t kSeenBits = uint32_t{1} << 20;
+  static constexpr size_t kHalves = size_t{1} << 16;
+  static constexpr size_t kFew = 1024;  // entries that answer_few() sorts
+
+  struct Entry {
+    int32_t number;
+    Value value;
+  };
+  // For a low half, the value of the entry read last with it (the next one
+  // in the order of add()) and the group it was read in; 0 is none.
+  struct Later {
+    Value value{};
+    uint32_t group = 0;
+  };
+
+  // A few entries of more than one high half (a small script with numbers
+  // far apart, or below 0): tables by half would be far larger than the
+  // entries, so their places are sorted by number instead (in the order of
+  // add() within a number), and each takes the value of the one after it.
+  // A sort of fewer than kFew places takes at most 10 steps a place.
+  void answer_few() {
+    std::vector<std::pair<int32_t, uint32_t>> order;  // number, place
+    order.reserve(count_);
+    uint32_t place = 0;
+    each_entry([&](Entry& e) { order.emplace_back(e.number, place++); });
+    std::sort(order.begin(), order.end());
+    Entry* const entries = blocks_[0].get();  // fewer than kPerBlock: all in the first block
+    for (size_t k = 0; k < order.size(); ++k) {
+      const bool next = k + 1 < order.size() && order[k + 1].first == order[k].first;
+      entries[order[k].second].value = next ? entries[order[k + 1].second].value : Value{};
+    }
+  }
+
+  // The entries read backwards with a table by low half, a high half at a time.
+  void answer_by_low_half() {
+    std::vector<Later> later(lows());  // by low half
+    if (highs_differ_ == 0) {
+      for (size_t b = blocks_.size(); b-- > 0;) {
+        Entry* const first = blocks_[b].get();
+        for (Entry* e = first + entries_in(b); e-- != first;) answer(*e, later, 1);
+      }
+    } else if (!by_spans(later)) {
+      if (count_ <= UINT32_MAX) by_high_half<uint32_t>(later);
+      else by_high_half<uint64_t>(later);
+    }
+  }
+
+  // The size of the table by low half: every low half where the entries
+  // are many (the table is then small beside them), else one more than the
+  // largest, so that a small script sets up little.
+  size_t lows() {
+    if (count_ >= kHalves) return kHalves;
+    uint32_t most = 0;
+    each_entry([&](Entry& e) { most = std::max(most, static_cast<uint32_t>(e.number) & 0xFFFF); });
+    return size_t{most} + 1;
+  }
+
+  // The answer of `e` from the entry after it with its number, read before
+  // it in `group`; then its own value waits for the entry before it.
+  static void answer(Entry& e, std::vector<Later>& later, uint32_t group) {
+    Later& l = later[static_cast<uint32_t>(e.number) & 0xFFFF];
+    const Value next = l.group == group ? l.value : Value{};
+    l.value = e.value;
+    l.group = group;
+    e.value = next;
+  }
+
+  // Entries whose high halves differ, where each high half keeps to a span
+  // of the entries and the spans overlap little (the numbers of a script
+  // rise, so a group's span meets the next one's only where stop lines lag
+  // behind): each group is read backwards over its span, passing over the
+  // other groups' entries there. Returns false, having changed nothing,
+  // where the spans would cover more than two readings of all entries.
+  bool by_spans(std::vector<Later>& later) {
+    constexpr size_t kNone = SIZE_MAX;
+    std::vector<size_t> first(kHalves, kNone), last(kHalves, 0);
+    size_t i = 0;
+    each_entry([&](Entry& e) {
+      const uint32_t h = static_cast<uint32_t>(e.number) >> 16;
+      if (first[h] == kNone) first[h] = i;
+      last[h] = i++;
+    });
+    size_t spans = 0;
+    for (size_t h = 0; h < kHalves; ++h)
+      if (first[h] != kNone) spans += last[h] - first[h] + 1;
+    if (spans > 2 * count_) return false;
+    for (size_t h = 0; h < kHalves; ++h) {
+      if (first[h] == kNone) continue;
+      // Block by block, from the end of the span.
+      for (size_t end = last[h] + 1; end > first[h];) {
+        const size_t b = (end - 1) >> kBlockBits, base = b << kBlockBits;
+        const size_t begin = std::max(first[h], base);
+        Entry* const block = blocks_[b].get();
+        for (Entry* e = block + (end - base); e-- != block + (begin - base);)
+          if (static_cast<uint32_t>(e->number) >> 16 == h) answer(*e, later, static_cast<uint32_t>(h) + 1);
+        end = begin;
+      }
+    }
+    return true;
+  }
+
+  // Entries whose high halves differ: their places, put in order by high
+  // half (in the order of add() within each), are read backwards group by
+  // group, each group with its own mark in `later`.
+  template <class Place>
+  void by_high_half(std::vector<Later>& later) {
+    std::vector<Place> start(kHalves + 1, 0);  // where each group begins
+    each_entry([&](Entry& e) { ++start[(static_cast<uint32_t>(e.number) >> 16) + 1]; });
+    for (size_t h = 0; h < kHalves; ++h) start[h + 1] += start[h];
+    const std::unique_ptr<Place[]> places(new Place[count_]);  // filled below: no zeroing
+    {
+      std::vector<Place> next(start.begin(), start.end() - 1);
+      Place i = 0;
+      each_entry([&](Entry& e) { places[next[static_cast<uint32_t>(e.number) >> 16]++] = i++; });
+    }
+    for (size_t h = 0; h < kHalves; ++h) {
+      for (Place k = start[h + 1]; k-- > start[h];) {
+        const Place i = places[k];
+        answer(blocks_[i >> kBlockBits][i & (kPerBlock - 1)], later, static_cast<uint32_t>(h) + 1);
       }
     }
   }
 
-  // Answering: every entry, in the order of add(), by its number. A number
-  // asked out of turn gets the answer of another entry of its high half, or
-  // Value{} once that list is used up.
-  Value take(int32_t number) {
-    List& list = list_of(static_cast<uint32_t>(number), false);
-    if (list.first == nullptr || (list.first == list.last && list.taken == list.fill)) return Value{};
-    const Value answer = list.first->value[list.taken];
-    if (++list.taken == kPerChunk) {
-      list.first = list.first->next;
-      list.taken = 0;
-    }
-    return answer;
-  }
-
- private:
-  static constexpr size_t kHalves = size_t{1} << 16;
-  static constexpr size_t kListsAPage = 256;
-  static constexpr uint32_t kSeenBits = uint32_t{1} << 20;
-  static constexpr size_t kPerChunk = 16;
-  static constexpr size_t kFirstBlockChunks = 16;
-
-  struct Chunk {
-    Chunk* next;
-    uint16_t low[kPerChunk];
-    Value value[kPerChunk];
-  };
-  static constexpr size_t kMostChunksABlock = (size_t{2} << 20) / sizeof(Chunk);
-  struct List {
-    Chunk* first = nullptr;
-    Chunk* last = nullptr;
-    uint32_t fill = 0;   // entries in the last chunk
-    uint32_t taken = 0;  // answers taken from the first chunk
-  };
-
-  // The list of a number's high half. Lists come in pages of kListsAPage,
-  // each made when an entry first needs it, so that a script whose numbers
-  // keep to a few high halves sets up a few lists only.
-  [[gnu::always_inline]] List& list_of(uint32_t n, bool make) {
-    std::unique_ptr<List[]>& page = pages_[n >> 16 >> 8];
-    if (page == nullptr) [[unlikely]] {
-      if (!make) return no_list_;
-      make_page(page);
-    }
-    return page[(n >> 16) % kListsAPage];
-  }
-  [[gnu::noinline]] static void make_page(std::unique_ptr<List[]>& page) {
-    page = std::make_unique<List[]>(kListsAPage);
-  }
-
-  // The bits of seen() grow with the numbers, up to kSeenBits.
+  // The seen bits grow with the numbers, up to kSeenBits.
   [[gnu::always_inline]] void mark_seen(uint32_t bit) {
     const size_t word = bit / 64;
     if (word >= seen_.size()) [[unlikely]] grow_seen(word);
@@ -147,53 +231,71 @@ class NextByNumber {
     seen_.resize(std::max(word + 1, std::min(2 * seen_.size(), size_t{kSeenBits / 64})));
   }
 
-  template <class F>
-  void each_entry(List& list, F f) {
-    for (Chunk* c = list.first; c != nullptr; c = c->next) {
-      const size_t n = c == list.last ? list.fill : kPerChunk;
-      for (size_t i = 0; i < n; ++i) f(c->low[i], c->value[i]);
-    }
-  }
-
-  // Chunks come from blocks that never move, each twice the one before (up
-  // to kMostChunksABlock): a few entries take little room, and many leave at
-  // most one block partly unused.
-  [[gnu::noinline]] void append_chunk(List& list) {
-    if (block_free_ == 0) {
-      block_size_ = block_size_ == 0 ? kFirstBlockChunks : std::min(2 * block_size_, kMostChunksABlock);
-      blocks_.push_back(make_block(block_size_));
-      block_free_ = block_size_;
-    }
-    Chunk* const c = &blocks_.back()[block_size_ - block_free_--];
-    c->next = nullptr;
-    (list.last != nullptr ? list.last->next : list.first) = c;
-    list.last = c;
-    list.fill = 0;
-  }
-
-  std::vector<std::unique_ptr<List[]>> pages_ = std::vector<std::unique_ptr<List[]>>(kHalves / kListsAPage);
-  List no_list_;                // the list of a high half without a page
-  std::vector<uint64_t> seen_;  // a bit for each low 20 bits of a number added
-  uint16_t most_low_ = 0;       // the largest low half added
-  // The largest blocks are whole large pages, asked for as such: a big
-  // table then costs far fewer page faults.
+  // Entries lie in blocks of kPerBlock, each whole large pages (the entry
+  // size is a multiple of 4 bytes, so 2^19 of them are a multiple of 2 MB);
+  // the first one grows to that size as entries come (doubling while it
+  // is small, so that a small script takes little room, then at once, so
+  // that a big one costs few page faults). Entry i is so entry i % kPerBlock of block
+  // i / kPerBlock.
   static constexpr size_t kLargePage = size_t{2} << 20;
+  static constexpr int kBlockBits = 19;
+  static constexpr size_t kPerBlock = size_t{1} << kBlockBits;
+  static_assert(kPerBlock * sizeof(Entry) % kLargePage == 0);
+  static constexpr size_t kFirstBlock = 256;
+  static constexpr size_t kGrowUpTo = size_t{1} << 15;  // then the first block takes its whole size
   struct BlockFree {
     std::align_val_t alignment;
-    void operator()(Chunk* p) const { ::operator delete[](p, alignment); }
+    void operator()(Entry* p) const { ::operator delete[](p, alignment); }
   };
-  static std::unique_ptr<Chunk[], BlockFree> make_block(size_t n) {
-    const bool large = n == kMostChunksABlock;
-    const std::align_val_t alignment{large ? kLargePage : alignof(Chunk)};
-    void* const p = ::operator new[](large ? kLargePage : n * sizeof(Chunk), alignment);
-    if (large) host::advise_large_pages(p, kLargePage);
-    Chunk* const chunks = static_cast<Chunk*>(p);
-    std::uninitialized_default_construct_n(chunks, n);
-    return std::unique_ptr<Chunk[], BlockFree>(chunks, BlockFree{alignment});
+  using Block = std::unique_ptr<Entry[], BlockFree>;
+  static Block make_block(size_t n) {
+    const bool large = n == kPerBlock;
+    const std::align_val_t alignment{large ? kLargePage : alignof(Entry)};
+    void* const p = ::operator new[](n * sizeof(Entry), alignment);
+    if (large)
+      for (size_t page = 0; page < n * sizeof(Entry); page += kLargePage)
+        host::advise_large_pages(static_cast<char*>(p) + page, kLargePage);
+    return Block(static_cast<Entry*>(p), BlockFree{alignment});
   }
-  std::vector<std::unique_ptr<Chunk[], BlockFree>> blocks_;
-  size_t block_size_ = 0;
-  size_t block_free_ = 0;
+  size_t entries_in(size_t b) const { return b + 1 < blocks_.size() ? kPerBlock : count_ - b * kPerBlock; }
+  template <class F>
+  void each_entry(F f) {
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+      Entry* const first = blocks_[b].get();
+      for (Entry* e = first; e != first + entries_in(b); ++e) f(*e);
+    }
+  }
+  [[gnu::noinline]] void new_block(uint32_t n) {
+    if (blocks_.empty()) {
+      first_ = n;
+      blocks_.push_back(make_block(kFirstBlock));
+      fill_ = blocks_[0].get();
+      block_end_ = fill_ + kFirstBlock;
+    } else if (blocks_.size() == 1 && count_ < kPerBlock) {  // the first block grows
+      const size_t size = 2 * count_ <= kGrowUpTo ? 2 * count_ : kPerBlock;
+      Block grown = make_block(size);
+      std::memcpy(static_cast<void*>(grown.get()), blocks_[0].get(), count_ * sizeof(Entry));
+      blocks_[0] = std::move(grown);
+      fill_ = blocks_[0].get() + count_;
+      block_end_ = blocks_[0].get() + size;
+    } else {
+      blocks_.push_back(make_block(kPerBlock));
+      fill_ = blocks_.back().get();
+      block_end_ = fill_ + kPerBlock;
+    }
+  }
+
+  std::vector<Block> blocks_;
+  Entry* fill_ = nullptr;       // where the next entry goes
+  Entry* block_end_ = nullptr;  // the end of its block
+  size_t count_ = 0;            // entries added
+  uint32_t first_ = 0;          // the number of the first entry
+  uint32_t highs_differ_ = 0;   // not 0 once two entries' high halves differ
+  std::vector<uint64_t> seen_;  // a bit for each low 20 bits of a number added
+  // The turn of take(): its block and the entries left in it.
+  size_t take_block_ = 0;
+  Entry* take_ = nullptr;
+  Entry* take_end_ = nullptr;
 };
 
 // The plain definition: each entry's answer found by looking ahead.

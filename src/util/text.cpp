@@ -1,8 +1,11 @@
 #include "util/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
+
+#include "util/bytemask.h"
 
 namespace quorvex {
 
@@ -56,15 +59,71 @@ std::string& stripspc(std::string& text) {
   return text;
 }
 
+namespace {
+
+// Where `pattern` (not empty, not longer than `text`) first lies in `text`
+// with ASCII case ignored, or npos. The places a match may start, those of
+// the pattern's first byte in either case, are found sixteen at a time (the
+// last sixteen bytes of the text read once more, without the places read
+// already); each is then compared whole.
+size_t find_caseblind(std::string_view pattern, std::string_view text) {
+  const char lower = to_lower(pattern[0]), upper = to_upper(pattern[0]);
+  const char second = pattern.size() >= 2 ? to_lower(pattern[1]) : 0;
+  const char* const t = text.data();
+  const size_t n = text.size();
+  const size_t last = n - pattern.size();  // the last place a match may start
+  const auto first_match = [&](size_t base, uint32_t starts) {
+    for (; starts != 0; starts &= starts - 1) {
+      const size_t at = base + static_cast<size_t>(std::countr_zero(starts));
+      if (at > last) return std::string_view::npos;
+      // The second byte first: most places that start like the pattern
+      // (an "s" in a text) go on otherwise.
+      if (pattern.size() >= 2 && to_lower(t[at + 1]) != second) continue;
+      if (detail::same_caseblind(t + at, pattern.data(), pattern.size())) return at;
+    }
+    return n;  // none in this block
+  };
+  size_t i = 0;
+  for (; i <= last && n - i >= kMaskBytes; i += kMaskBytes) {
+    const size_t at = first_match(i, equal_mask(t + i, lower) | equal_mask(t + i, upper));
+    if (at != n) return at;
+  }
+  if (i > last) return std::string_view::npos;
+  if (n >= kMaskBytes) {
+    const size_t base = n - kMaskBytes;
+    const uint32_t starts = (equal_mask(t + base, lower) | equal_mask(t + base, upper)) & (~0u << (i - base));
+    const size_t at = first_match(base, starts);
+    return at == n ? std::string_view::npos : at;
+  }
+  for (; i <= last; ++i)
+    if ((t[i] == lower || t[i] == upper) && detail::same_caseblind(t + i, pattern.data(), pattern.size())) return i;
+  return std::string_view::npos;
+}
+
+int32_t as_index(size_t at) {
+  return at == std::string_view::npos || at > static_cast<size_t>(std::numeric_limits<int32_t>::max())
+             ? -1
+             : static_cast<int32_t>(at);
+}
+
+}  // namespace
+
 int32_t strpos(std::string_view pattern, std::string_view text, bool caseblind) {
   if (pattern.empty()) return 0;
-  if (text.empty()) return -1;
-  auto it = caseblind ? std::search(text.begin(), text.end(), pattern.begin(), pattern.end(),
-                                    [](char a, char b) { return to_upper(a) == to_upper(b); })
-                      : std::search(text.begin(), text.end(), pattern.begin(), pattern.end());
-  if (it == text.end()) return -1;
-  const auto index = it - text.begin();
-  return index > std::numeric_limits<int32_t>::max() ? -1 : static_cast<int32_t>(index);
+  if (pattern.size() > text.size()) return -1;
+  return as_index(caseblind ? find_caseblind(pattern, text) : text.find(pattern));
+}
+
+int32_t strpos_plain(std::string_view pattern, std::string_view text, bool caseblind) {
+  if (pattern.empty()) return 0;
+  for (size_t start = 0; start + pattern.size() <= text.size(); ++start) {
+    size_t k = 0;
+    while (k < pattern.size() && (caseblind ? to_upper(text[start + k]) == to_upper(pattern[k])
+                                            : text[start + k] == pattern[k]))
+      ++k;
+    if (k == pattern.size()) return as_index(start);
+  }
+  return -1;
 }
 
 int stricmp(std::string_view a, std::string_view b) {

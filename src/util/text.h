@@ -45,13 +45,19 @@ constexpr uint64_t bytes_below(uint64_t w, unsigned k) {
 }
 // The high bit of every byte that is not an ASCII digit.
 constexpr uint64_t nondigits(uint64_t w) { return ~bytes_below(w ^ (0x30 * kOnes), 10) & kHighs; }
+// The same for the first byte that is not a digit, in fewer steps: a byte is
+// a digit when neither taking '0' from it nor adding 0x46 (0x7F - '9') to it
+// sets its high bit. Digits pass no borrow or carry on, so the mark of the
+// first other byte is exact; the bytes after it may be marked wrongly.
+constexpr uint64_t first_nondigit(uint64_t w) { return ((w - 0x30 * kOnes) | (w + 0x46 * kOnes)) & kHighs; }
 // The value of eight digit values (0-9, one per byte, the first byte the
-// most significant).
+// most significant): pairs, then fours, then all eight, each step one
+// multiplication that adds ten (a hundred, ten thousand) times the first of
+// two neighbours to the second.
 constexpr uint32_t digits8(uint64_t d) {
-  d = d * 10 + (d >> 8);
-  d = (((d & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
-       (((d >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >> 32;
-  return static_cast<uint32_t>(d);
+  d = (d * (1 + (10 << 8))) >> 8 & 0x00FF00FF00FF00FFu;
+  d = (d * (1 + (100 << 16))) >> 16 & 0x0000FFFF0000FFFFu;
+  return static_cast<uint32_t>((d * (1 + (10000ull << 32))) >> 32);
 }
 
 // "00" to "99", two bytes a pair.
@@ -134,15 +140,26 @@ constexpr size_t skip_word(std::string_view text, size_t pos) {
 // From `pos`, passes over the rest of the current word and the white space
 // after it; returns the index of the next word's first byte, or text.size().
 inline size_t nextnonspc(std::string_view text, size_t pos) {
-  pos = skip_word(text, pos);
+  // Often called just past a field that ends at a blank: then there is no
+  // word to pass over.
+  if (pos >= text.size() || text[pos] != ' ') pos = skip_word(text, pos);
   // Words are mostly apart by one blank.
   if (pos < text.size() && pos + 1 < text.size() && !is_space(text[pos + 1])) return pos + 1;
   return skip_space(text, pos);
 }
+// The definition nextnonspc is held to: byte by byte.
+constexpr size_t nextnonspc_plain(std::string_view text, size_t pos) {
+  while (pos < text.size() && !is_space(text[pos])) ++pos;
+  while (pos < text.size() && is_space(text[pos])) ++pos;
+  return pos;
+}
 
 // Index of the first occurrence of `pattern` in `text`; 0 for an empty
-// pattern, -1 for an empty text or no occurrence.
+// pattern, -1 for an empty text or no occurrence. A case-blind search looks
+// at sixteen bytes at a time for the places a match may start.
 int32_t strpos(std::string_view pattern, std::string_view text, bool caseblind);
+// The definition strpos is held to: every place tried, byte by byte.
+int32_t strpos_plain(std::string_view pattern, std::string_view text, bool caseblind);
 
 // Case-blind comparison of ASCII letters: <0, 0 or >0 like the C routine.
 int stricmp(std::string_view a, std::string_view b);
@@ -171,11 +188,14 @@ inline NumberScan scan_number(std::string_view text, size_t pos = 0) {
     const size_t from = pos <= n - 8 ? pos : n - 8;
     // Bytes shifted in past the end are zero: not digits.
     const uint64_t w = detail::load8(text.data() + from) >> (8 * (pos - from));
-    const uint64_t stops = detail::nondigits(w);
+    // Digit values where the digits are (no borrow reaches them), shifted
+    // below into the most significant bytes; what lies after them is shifted
+    // out.
+    const uint64_t values = w - 0x30 * detail::kOnes;
+    const uint64_t stops = (values | (w + 0x46 * detail::kOnes)) & detail::kHighs;  // first_nondigit(w)
     if (stops != 0 && (stops & 0x80) == 0) {
       const int k = std::countr_zero(stops) / 8;
-      const uint64_t d = (w & (0x0F * detail::kOnes)) << (64 - 8 * k);
-      return {detail::digits8(d), pos + static_cast<size_t>(k), true};
+      return {detail::digits8(values << (64 - 8 * k)), pos + static_cast<size_t>(k), true};
     }
   } else if (pos < n && is_digit(text[pos])) {
     // Seven digits at most: no overflow.

@@ -53,8 +53,8 @@ TEST(NextByNumber, Table) {
   for (const Case& c : cases) EXPECT_EQ(next_by_number_plain(c.entries), c.want) << c.name << ", plain";
 }
 
-// Entries of each kind of spread: a few lists over many chunks, or many
-// lists of a few entries each.
+// Entries of each kind of spread: numbers of one high half, or of many
+// with a few entries each.
 TEST(NextByNumber, HoldsToThePlainDefinition) {
   std::mt19937 gen(2026);
   const auto check = [&](const char* name, size_t count, auto number_of) {
@@ -74,16 +74,16 @@ TEST(NextByNumber, HoldsToThePlainDefinition) {
   check("anything", 4000, [&](size_t) { return static_cast<int32_t>(gen() % 4000 * 1000003u); });
 }
 
-// More entries than the largest block holds, in one list and in many.
+// More entries than two blocks hold, of one high half and of many.
 TEST(NextByNumber, ManyEntries) {
   for (const bool spread : {false, true}) {
     Entries entries;
-    for (int i = 0; i < 400000; ++i) {
+    for (int i = 0; i < 1200000; ++i) {
       const auto k = static_cast<uint32_t>(i / 2);
       entries.push_back({static_cast<int32_t>(spread ? (k % 65536) << 16 | k / 65536 : k), i});
     }
     std::vector<int> want;
-    for (int i = 0; i < 400000; ++i) want.push_back(i % 2 == 0 ? i + 1 : 0);
+    for (int i = 0; i < 1200000; ++i) want.push_back(i % 2 == 0 ? i + 1 : 0);
     EXPECT_TRUE(answers(entries) == want) << spread;
   }
 }
