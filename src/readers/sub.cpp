@@ -37,6 +37,10 @@ constexpr std::string_view kSyncPoint = "SYNC POINT - you may want a #PAUSE comm
 constexpr std::string_view kShift = "#SHIFT ";
 constexpr std::string_view kShiftCheck = "        # CHECK TO BE SURE";
 
+constexpr std::string_view kNoTime = "numbered line without a time (seconds.hundredths): kept as a comment";
+constexpr std::string_view kNoStopLine = "no later line with this start line's number: its stop time is 0";
+constexpr std::string_view kNotTwice = "the input cannot be read a second time (a pipe?): nothing converted";
+
 // The number after the point counts hundredths, without carry into the
 // seconds; the product is taken modulo 2^32 like the unsigned field it fills.
 uint32_t hundredths_to_usec(int32_t hundredths) {
@@ -86,16 +90,28 @@ class StopTimes {
     const NumberScan number = scan_number(line);
     if (number.value == 0) return;
     const int32_t n = saturate32(number.value);
-    next_.add(n, next_.seen(n) ? read_offer(line, number.end) : TimeValue{});
+    next_.add(n, next_.seen(n) ? offered(read_offer(line, number.end)) : TimeValue{});
   }
   void finish() { next_.finish(); }
 
   // The conversion reaches every numbered line in reading order; getstop
-  // is then the stop time of the line reached, were it a start line.
+  // is then the stop time of the line reached, were it a start line, and
+  // found() whether a later line with its number gave it.
   void reach(int32_t number) { reached_ = next_.take(number); }
-  TimeValue getstop() const { return reached_; }
+  TimeValue getstop() const { return {reached_.sec, reached_.usec & ~kOffered}; }
+  bool found() const { return (reached_.usec & kOffered) != 0; }
 
  private:
+  // An offer is kept with the lowest bit of its microseconds set, which no
+  // offer has of its own (hundredths count 10000 microseconds each): so a
+  // line that no later line answers, left with Value{}, is told apart from
+  // one answered with zero time.
+  static constexpr uint32_t kOffered = 1;
+  static TimeValue offered(TimeValue time) {
+    time.usec |= kOffered;
+    return time;
+  }
+
   NextByNumber<TimeValue> next_;
   TimeValue reached_;
 };
@@ -211,7 +227,10 @@ ReaderStatus translate_SUB(InStream& in, Output& out) {
   stops.finish();
   // The conversion reads the input again: one that cannot go back (a pipe)
   // fails before anything is written.
-  if (!in.seek(origin)) return 1;
+  if (!in.seek(origin)) {
+    in.warn_at(0, kNotTwice);
+    return 1;
+  }
 
   // The last reading: lines are read in place; `spare` holds one that does
   // not lie whole in the input buffer.
@@ -234,6 +253,7 @@ ReaderStatus translate_SUB(InStream& in, Output& out) {
     const NumberScan seconds = scan_number(line, time);
     const size_t point = time < line.size() && is_digit(line[time]) ? seconds.end : time;
     if (point == line.size() || line[point] != '.') {
+      in.warn(kNoTime);
       makecomment(line, out);
       continue;
     }
@@ -267,6 +287,7 @@ ReaderStatus translate_SUB(InStream& in, Output& out) {
       event_text = std::string_view(tline).substr(text);
     }
 
+    if (!stops.found()) in.warn(kNoStopLine);
     put_event(out, Clock::of_time(start), Clock::of_time(stops.getstop()), {kDialogue, event_text});
   }
   return 0;
