@@ -64,16 +64,15 @@ bool is_mark_line(std::string_view line) { return line.size() >= 2 && line[0] ==
 Mark read_mark(std::string_view line, const InStream& in) {
   const size_t seconds_at = skip_space(line, 2);
   const size_t hundredths_at = nextnonspc(line, seconds_at);
-  if (!scan_number(line, seconds_at).digits) in.warn(kMarkWithoutSeconds);
-  return {atoi(line.substr(seconds_at)), atoi(line.substr(hundredths_at))};
+  const NumberScan seconds = scan_number(line, seconds_at);  // atoi
+  if (!seconds.digits) in.warn(kMarkWithoutSeconds);
+  return {saturate32(seconds.value), atoi(line.substr(hundredths_at))};
 }
 
 // A mark's time, "H:MM:SS.FF": the fields divide as signed numbers,
 // truncating toward zero, and the hundredths keep every digit they were
 // read with.
-Clock clock_of(const Mark& mark) {
-  return Clock::of_fields(mark.seconds / 3600, mark.seconds / 60 % 60, mark.seconds % 60, mark.hundredths);
-}
+Clock clock_of(const Mark& mark) { return Clock::of_seconds(mark.seconds, mark.hundredths); }
 
 }  // namespace
 

@@ -21,6 +21,11 @@ class Clock {
   static Clock of_fields(int64_t hours, int64_t minutes, int64_t seconds, int64_t hundredths) {
     return Clock(Kind::kFields, hours, minutes, seconds, hundredths);
   }
+  // A count of seconds split into the fields as signed numbers divide,
+  // truncating toward zero, and the hundredths as they are.
+  static Clock of_seconds(int64_t seconds, int64_t hundredths) {
+    return Clock(Kind::kSeconds, seconds, hundredths, 0, 0);
+  }
   // A count of tenths of a second (put_tenths).
   static Clock of_tenths(int64_t tenths) { return Clock(Kind::kTenths, tenths, 0, 0, 0); }
   // A time value at hundredths (timetostr at resolution 100).
@@ -31,6 +36,8 @@ class Clock {
     switch (kind_) {
       case Kind::kFields:
         return put_clock(dst, a_, b_, c_, d_);
+      case Kind::kSeconds:
+        return put_clock(dst, a_ / 3600, a_ / 60 % 60, a_ % 60, b_);
       case Kind::kTenths:
         return put_tenths(dst, a_);
       case Kind::kTime:
@@ -53,6 +60,8 @@ class Clock {
     // Tenths, or seconds and microseconds from 32-bit fields: 64 bits hold
     // them exactly, so two such times compare without rounding.
     if (kind_ == other.kind_ && kind_ == Kind::kTenths) return a_ < other.a_;
+    if (kind_ == other.kind_ && kind_ == Kind::kSeconds && is32(a_) && is32(b_) && is32(other.a_) && is32(other.b_))
+      return a_ * 100 + b_ < other.a_ * 100 + other.b_;
     if (kind_ == other.kind_ && kind_ == Kind::kTime) return a_ * 1000000 + b_ < other.a_ * 1000000 + other.b_;
     return hundredths() < other.hundredths();
   }
@@ -64,13 +73,18 @@ class Clock {
   }
 
  private:
-  enum class Kind : uint8_t { kFields, kTenths, kTime };
+  enum class Kind : uint8_t { kFields, kSeconds, kTenths, kTime };
   // The time in hundredths, as print() shows it; wide enough for any fields.
   __extension__ using Wide = __int128;
+  static constexpr bool is32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
   Wide hundredths() const {
     switch (kind_) {
       case Kind::kFields:
+        // Fields of 32 bits, as the readers give them, sum up in 64 bits.
+        if (is32(a_) && is32(b_) && is32(c_) && is32(d_)) return Wide{((a_ * 60 + b_) * 60 + c_) * 100 + d_};
         return ((Wide{a_} * 60 + b_) * 60 + c_) * 100 + d_;
+      case Kind::kSeconds:
+        return Wide{a_} * 100 + b_;
       case Kind::kTenths:
         return Wide{a_} * 10;
       case Kind::kTime:
