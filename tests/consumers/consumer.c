@@ -1,7 +1,8 @@
 /* An outside C program on the installed library (pkg-config quorvex):
  * converts each script named on the command line from memory and compares
  * the bytes with the .qz file the quorvex program wrote beside it.
- *   consumer SCRIPT...     exit status 0 when every one is the same */
+ *   consumer [--crlf] SCRIPT...   exit status 0 when every one is the same
+ * (--crlf: the program ends its lines with CR LF, as on Windows) */
 #include <quorvex/quorvex.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -31,9 +32,14 @@ static unsigned char *read_all(const char *path, size_t *size) {
 }
 
 int main(int argc, char **argv) {
-  int i, differ = 0;
+  int i = 1, differ = 0;
+  unsigned flags = 0;
   printf("libquorvex %s\n", qz_version());
-  for (i = 1; i < argc; ++i) {
+  if (argc > 1 && strcmp(argv[1], "--crlf") == 0) {
+    flags = QZ_CRLF;
+    ++i;
+  }
+  for (; i < argc; ++i) {
     const char *dot = strrchr(argv[i], '.');
     size_t size = 0, qz_size = 0, out_size = 0, k;
     unsigned char *input, *expected;
@@ -50,7 +56,7 @@ int main(int argc, char **argv) {
       fprintf(stderr, "consumer: cannot read %s or %s\n", argv[i], qz_name);
       return 2;
     }
-    code = qz_convert(input, size, dot + 1, 0, &result);
+    code = qz_convert(input, size, dot + 1, flags, &result);
     if (code != QZ_OK) {
       fprintf(stderr, "consumer: %s: %s\n", argv[i], qz_strerror(code));
       return 2;
