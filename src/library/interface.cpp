@@ -3,6 +3,7 @@
 #include <quorvex/quorvex.hpp>
 
 #include <array>
+#include <cstdio>
 #include <utility>
 
 #include "build_config.h"
@@ -11,6 +12,9 @@
 namespace quorvex {
 
 namespace {
+
+// More than the header block takes.
+constexpr size_t kHeaderRoom = 1024;
 
 // The public face of the format table, entry for entry.
 constexpr std::array<FormatInfo, formats.size()> kFormatInfo = [] {
@@ -34,6 +38,18 @@ std::vector<Warning> warnings_of(const Diagnostics& found) {
   return warnings;
 }
 
+// The input, read as a file is read: a block at a time, so that a large
+// script is not copied whole first. Where the C library cannot open a
+// stream over memory, and for no bytes at all, a copy is read.
+InStream open_input(std::string_view input) {
+#ifndef _WIN32
+  if (!input.empty())
+    if (std::FILE* stream = fmemopen(const_cast<char*>(input.data()), input.size(), "rb"))
+      return InStream::adopt(stream);
+#endif
+  return InStream::from_memory(input);
+}
+
 }  // namespace
 
 std::string_view version() noexcept { return QUORVEX_VERSION_TEXT; }
@@ -48,16 +64,18 @@ const FormatInfo* lookup_format(std::string_view extension) noexcept {
 std::optional<Result> convert(std::string_view input, std::string_view extension, const Options& options) {
   const Format* format = find_format(extension);
   if (!format) return std::nullopt;
-  InStream in = InStream::from_memory(input);
+  InStream in = open_input(input);
   Sink file = Sink::memory(options.crlf);
   Sink console = Sink::memory(options.crlf);
+  // Outputs run up to half as long again as their inputs (times written
+  // out, line ends doubled): room for that is taken at once, so that a large
+  // output is never copied to grow. Pages not written cost nothing.
+  file.reserve(input.size() + input.size() / 2 + kHeaderRoom);
   Diagnostics found;
   Result result;
   result.status = convert_stream(*format, in, file, console, options.console, found);
-  file.flush();
-  console.flush();
-  result.output = file.contents();
-  if (options.console) result.console = console.contents();
+  result.output = file.take_contents();
+  if (options.console) result.console = console.take_contents();
   result.warnings = warnings_of(found);
   return result;
 }
