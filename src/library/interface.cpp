@@ -23,7 +23,9 @@ constexpr std::array<FormatInfo, formats.size()> kFormatInfo = [] {
   return info;
 }();
 
-// The warnings as the program writes them, with their parts beside.
+// The warnings as the program writes them, with their parts beside: the
+// finished lines are those shown, then a count for each kind with more, in
+// the order of shown() and rest().
 std::vector<Warning> warnings_of(const Diagnostics& found) {
   std::vector<std::string> lines = found.lines("");
   std::vector<Warning> warnings;
