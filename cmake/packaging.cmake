@@ -1,6 +1,13 @@
-# Install rules and the Debian package (cmake --workflow --preset package):
-#   bin/quorvex, share/man/man1/quorvex.1.gz, the bash completion, and in
-#   share/doc/quorvex the README, the copyright file and the changelog.
+# Install rules and the Debian packages (cmake --workflow --preset package),
+# in three components, one package each:
+#   program      quorvex: bin/quorvex, share/man/man1/quorvex.1.gz, the bash
+#                completion, and in share/doc/quorvex the README, the
+#                copyright file and the changelog;
+#   library      libquorvex1: LIBDIR/libquorvex.so.1 (and the file it names);
+#   development  libquorvex-dev: include/quorvex/, LIBDIR/libquorvex.so and
+#                libquorvex.a, LIBDIR/pkgconfig/quorvex.pc and the CMake
+#                package in LIBDIR/cmake/Quorvex.
+# Each package has its copyright file and changelog in share/doc/NAME.
 # Windows builds install and package in a layout of their own.
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/packaging-windows.cmake OPTIONAL)
@@ -40,7 +47,7 @@ foreach(pair "${CMAKE_SOURCE_DIR}/docs/quorvex.1|quorvex.1.gz" "${_changelog}|ch
 endforeach()
 add_custom_target(package_docs ALL DEPENDS ${_gzipped})
 
-install(TARGETS quorvex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quorvex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 # A stripped install (the package) also drops the sections that only name
 # the compiler, as Debian's own packaging does.
 if(CMAKE_OBJCOPY)
@@ -52,27 +59,149 @@ if(CMAKE_OBJCOPY)
       if(NOT result EQUAL 0)
         message(FATAL_ERROR \"objcopy failed on bin/quorvex\")
       endif()
-    endif()")
+    endif()" COMPONENT program)
 endif()
-install(FILES ${_docs}/quorvex.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${_docs}/quorvex.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 install(FILES ${CMAKE_SOURCE_DIR}/completion/quorvex.bash
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME quorvex)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME quorvex COMPONENT program)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${QUORVEX_COPYRIGHT_FILE} ${_docs}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+
+# The library. The shared one is stripped of the same sections as the
+# program; it is read, not run (644).
+set(_lib_permissions OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install(TARGETS quorvex_shared EXPORT QuorvexTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} PERMISSIONS ${_lib_permissions}
+                COMPONENT library NAMELINK_COMPONENT development)
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:quorvex_shared>\"
+                      RESULT_VARIABLE result)
+      if(NOT result EQUAL 0)
+        message(FATAL_ERROR \"objcopy failed on $<TARGET_FILE_NAME:quorvex_shared>\")
+      endif()
+    endif()" COMPONENT library)
+endif()
+install(TARGETS quorvex_static EXPORT QuorvexTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} PERMISSIONS ${_lib_permissions} COMPONENT development)
+# A static library keeps its symbols; as Debian strips one, only what names
+# the compiler goes.
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-debug --remove-section=.comment --remove-section=.note
+                              --enable-deterministic-archives
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:quorvex_static>\"
+                      RESULT_VARIABLE result)
+      if(NOT result EQUAL 0)
+        message(FATAL_ERROR \"objcopy failed on $<TARGET_FILE_NAME:quorvex_static>\")
+      endif()
+    endif()" COMPONENT development)
+endif()
+install(FILES ${QUORVEX_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorvex COMPONENT development)
+
+# CMake: find_package(Quorvex) gives Quorvex::quorvex.
+include(CMakePackageConfigHelpers)
+set(_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Quorvex)
+install(EXPORT QuorvexTargets NAMESPACE Quorvex:: DESTINATION ${_cmake_dir} COMPONENT development)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/QuorvexConfig.cmake.in ${CMAKE_BINARY_DIR}/QuorvexConfig.cmake COPYONLY)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/QuorvexConfigVersion.cmake
+                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/QuorvexConfig.cmake ${CMAKE_BINARY_DIR}/QuorvexConfigVersion.cmake
+        DESTINATION ${_cmake_dir} COMPONENT development)
+
+# pkg-config: quorvex.pc, written at install time for the prefix installed to.
+install(CODE "
+  execute_process(COMMAND \"${CMAKE_COMMAND}\" -DIN=${CMAKE_CURRENT_LIST_DIR}/quorvex.pc.in
+                          -DOUT=${CMAKE_BINARY_DIR}/pkgconfig/quorvex.pc
+                          \"-DQUORVEX_PC_PREFIX=\${CMAKE_INSTALL_PREFIX}\"
+                          -DCMAKE_INSTALL_LIBDIR=${CMAKE_INSTALL_LIBDIR}
+                          -DCMAKE_INSTALL_INCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR}
+                          -DQUORVEX_CONTACT_WEB=${QUORVEX_CONTACT_WEB}
+                          -DQUORVEX_VERSION_TEXT=${QUORVEX_VERSION_TEXT}
+                          -P ${CMAKE_CURRENT_LIST_DIR}/pkgconfig-file.cmake
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR \"quorvex.pc could not be written\")
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\" TYPE FILE
+       PERMISSIONS ${_lib_permissions} FILES ${CMAKE_BINARY_DIR}/pkgconfig/quorvex.pc)" COMPONENT development)
+
+# Every package's own copyright file and changelog.
+set(_package_library libquorvex1)
+set(_package_development libquorvex-dev)
+foreach(component library development)
+  install(FILES ${QUORVEX_COPYRIGHT_FILE} ${_docs}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_package_${component}} COMPONENT ${component})
+endforeach()
+
+# The symbols file of libquorvex1, from what the shared library exports.
+find_program(QUORVEX_NM NAMES ${CMAKE_NM} nm)
+set(_symbols ${CMAKE_BINARY_DIR}/package-control/symbols)
+set(_triggers ${CMAKE_BINARY_DIR}/package-control/triggers)
+file(CONFIGURE OUTPUT ${_triggers} CONTENT "activate-noawait ldconfig\n")
+add_custom_command(
+  OUTPUT ${_symbols}
+  COMMAND ${CMAKE_COMMAND} -DNM=${QUORVEX_NM} -DLIBRARY=$<TARGET_FILE:quorvex_shared>
+          -DVERSION=${QUORVEX_VERSION_TEXT} -DOUT=${_symbols} -P ${CMAKE_CURRENT_LIST_DIR}/debian-symbols.cmake
+  DEPENDS quorvex_shared ${CMAKE_CURRENT_LIST_DIR}/debian-symbols.cmake
+  COMMENT "Debian symbols file of libquorvex1")
+add_custom_target(package_control ALL DEPENDS ${_symbols})
+
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvex)
 set(CPACK_PACKAGE_VERSION ${QUORVEX_VERSION_TEXT})
 set(CPACK_PACKAGE_VENDOR ${QUORVEX_CONTACT_NAME})
 set(CPACK_PACKAGE_CONTACT "${QUORVEX_CONTACT_NAME} <${QUORVEX_CONTACT_EMAIL}>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert old timed subtitle scripts to Quenza scripts")
-# Lines of at most 80 characters, as Debian wants them.
-set(CPACK_PACKAGE_DESCRIPTION
+# Each package's description starts with its own summary line.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL program library development)
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS library)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME quorvex)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libquorvex1)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libquorvex-dev)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+# Lines of at most 80 characters, as Debian wants them; the first is the summary.
+set(_what "libquorvex converts TurboTitle, Phoenix Japanimation Society, generic\n"
+          "timed, Panimator, Subtitle, ZeroG, MacSubtitler, SubStation Alpha and\n"
+          "SubSonic scripts held in memory into Quenza scripts, exactly as the\n"
+          "quorvex program does, through a C and a C++ interface.\n")
+string(JOIN "" _what ${_what})
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION
+    "convert old timed subtitle scripts to Quenza scripts\n"
     "Quorvex converts TurboTitle, Phoenix Japanimation Society, generic timed,\n"
     "Panimator, Subtitle, ZeroG, MacSubtitler, SubStation Alpha and SubSonic\n"
     "scripts into Quenza scripts, one .qz file beside each input.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
-set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_LIBRARY_DESCRIPTION
+    "library converting old timed subtitle scripts to Quenza scripts\n"
+    "${_what}"
+    ".\n"
+    "This package holds the shared library.")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+    "library converting old timed subtitle scripts to Quenza scripts - development\n"
+    "${_what}"
+    ".\n"
+    "This package holds the headers, the static library, the pkg-config file\n"
+    "and the CMake package.")
+foreach(component PROGRAM LIBRARY DEVELOPMENT)
+  string(JOIN "" CPACK_DEBIAN_${component}_DESCRIPTION ${CPACK_DEBIAN_${component}_DESCRIPTION})
+endforeach()
+# libquorvex1: a shlibs and a symbols file, and libc's ldconfig trigger; the
+# packages are remade after CPack to set the trigger alone and Multi-Arch.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${_symbols} ${_triggers})
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian-library-packages.cmake)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)

@@ -20,7 +20,7 @@
 #include "driver/args.h"
 #include "driver/formats.h"
 #include "driver/outfile.h"
-#include "output/output.h"
+#include "library/convert.h"
 #include "output/sink.h"
 #include "util/diagnostics.h"
 #include "util/filename.h"
@@ -73,13 +73,6 @@ bool is_same_file(const std::string& input, const std::string& output) {
   return std::filesystem::equivalent(path_of(input), path_of(output), ec) && !ec;
 }
 
-// The input's encoding, when it had to be guessed.
-void note_encoding(const InStream& in, Diagnostics& found) {
-  if (!in.encoding_guessed()) return;
-  found.warn(0, in.encoding() == InStream::Encoding::kUtf16Be ? "no byte order mark: read as UTF-16 big-endian"
-                                                              : "no byte order mark: read as UTF-16 little-endian");
-}
-
 enum class Outcome { kConverted, kFailed };
 
 struct Tally {
@@ -90,7 +83,7 @@ struct Tally {
 };
 
 // Converts one file argument.
-Outcome convert(const std::string& arg, Consoles& con, bool echo, bool& warned) {
+Outcome convert_file(const std::string& arg, Consoles& con, bool echo, bool& warned) {
   Sink& outcon = con.out;
   // The extension is the text after the last "." that is not the first byte.
   std::string outfname = arg;
@@ -137,12 +130,7 @@ Outcome convert(const std::string& arg, Consoles& con, bool echo, bool& warned) 
   }
 
   Diagnostics found;
-  note_encoding(in, found);
-  in.report_to(&found);
-  Output out(file.sink(), outcon, echo);
-  out.convert_from(in);
-  write_header(out);
-  const int16_t status = format->reader(in, out);
+  const ReaderStatus status = convert_stream(*format, in, file.sink(), outcon, echo, found);
   // A read or write fault is a failure like a bad status, and the output,
   // lacking what the input held, does not replace an earlier file.
   const bool read_fault = in.error();
@@ -207,7 +195,7 @@ int main(int argc, char** argv) {
     for (size_t i = first; i < args.size(); ++i) {
       bool warned = false;
       ++tally.files;
-      if (convert(args[i], con, echo, warned) == Outcome::kConverted) ++tally.converted;
+      if (convert_file(args[i], con, echo, warned) == Outcome::kConverted) ++tally.converted;
       else ++tally.failed;
       if (warned) ++tally.warned;
     }

@@ -1,6 +1,7 @@
 #include "output/sink.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 #include "util/host.h"
@@ -39,7 +40,20 @@ Sink Sink::memory(bool crlf) {
   Sink s;
   s.memory_ = true;
   s.crlf_ = crlf;
+  s.open_block();  // lines are built in the block as in a file's
   return s;
+}
+
+void Sink::reserve(size_t n) {
+  if (!memory_) return;
+  buf_.reserve(n);
+  // The bytes are written into the room from its start: large pages behind
+  // it take a page fault for every 2 MiB instead of every 4 KiB.
+  constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<uintptr_t>(buf_.data());
+  const uintptr_t end = (start + buf_.capacity()) & ~(kLargePage - 1);
+  for (uintptr_t page = (start + kLargePage - 1) & ~(kLargePage - 1); page < end; page += kLargePage)
+    host::advise_large_pages(reinterpret_cast<void*>(page), kLargePage);
 }
 
 Sink::Sink(Sink&& o) noexcept { *this = std::move(o); }
@@ -73,6 +87,10 @@ void Sink::reserve_ahead() {
 }
 
 void Sink::put_block(std::string_view s) {
+  if (memory_) {
+    buf_.append(s);
+    return;
+  }
   if (s.empty() || !file_) return;
   if (owned_ && reserved_ >= 0) {
     const auto n = static_cast<long long>(s.size());
@@ -134,7 +152,12 @@ void Sink::fail() {
 }
 
 void Sink::flush() {
-  if (memory_ || !file_) return;
+  if (memory_) {
+    put_block({block_.get(), len_});
+    len_ = 0;
+    return;
+  }
+  if (!file_) return;
   put_block({block_.get(), len_});
   len_ = 0;
   errno = 0;

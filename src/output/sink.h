@@ -1,7 +1,7 @@
 // A buffered byte sink: a file, standard output, or a string in memory.
-// Writes are gathered and handed to the system in large blocks. Files and
-// standard output are text streams: on a CR LF host each "\n" is written as
-// "\r\n" (see util/host.h).
+// Writes are gathered and handed to the system (or appended to the string)
+// in large blocks. Files and standard output are text streams: on a CR LF
+// host each "\n" is written as "\r\n" (see util/host.h).
 #pragma once
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quorvex {
 
@@ -60,9 +61,25 @@ class Sink {
   // Flushes and closes an owned file; returns false when anything failed.
   bool close();
 
-  // The bytes written to a memory sink.
-  const std::string& contents() const { return buf_; }
-  void clear_contents() { buf_.clear(); }
+  // The bytes written to a memory sink (the block's bytes added first).
+  const std::string& contents() {
+    flush();
+    return buf_;
+  }
+  void clear_contents() {
+    len_ = 0;
+    buf_.clear();
+  }
+  // Takes the bytes written to a memory sink, which is then empty: a large
+  // output changes hands without a copy.
+  std::string take_contents() {
+    flush();
+    return std::exchange(buf_, {});
+  }
+  // Makes room for `n` bytes in a memory sink ahead of the writes, so that
+  // an output of about that size is never copied to grow (with large pages
+  // behind it where the host has them).
+  void reserve(size_t n);
 
  private:
   static constexpr size_t kBlock = 1 << 16;
@@ -71,10 +88,7 @@ class Sink {
   static constexpr size_t kSlack = 1 << 14;
   Sink() = default;
   void write_raw(std::string_view s) {
-    if (!block_) {  // memory, or a file sink that is not open (its bytes go nowhere)
-      if (memory_) buf_.append(s);
-      return;
-    }
+    if (!block_) return;  // a file sink that is not open: its bytes go nowhere
     if (len_ + s.size() > kBlock) {
       spill(s);
     } else if (!s.empty()) {

@@ -128,12 +128,21 @@ constexpr int64_t mark_size(InStream::Encoding e, bool guessed) {
 }  // namespace
 
 InStream InStream::open_file(const std::string& path) {
-  InStream s;
   errno = 0;
-  s.file_ = std::fopen(path.c_str(), "rb");
-  if (!s.file_) s.errno_ = errno;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    InStream s;
+    s.errno_ = errno;
+    return s;
+  }
+  std::setvbuf(f, nullptr, _IONBF, 0);  // we buffer ourselves
+  return adopt(f);
+}
+
+InStream InStream::adopt(std::FILE* stream) {
+  InStream s;
+  s.file_ = stream;
   if (s.file_) {
-    std::setvbuf(s.file_, nullptr, _IONBF, 0);  // we buffer ourselves
     s.buf_.resize(kChunk);
     s.sniff_file();
   }

@@ -53,6 +53,11 @@ class InStream {
   static InStream open_file(const std::string& path);
   // Reads from a copy of `bytes`.
   static InStream from_memory(std::string_view bytes);
+  // Takes over a stream opened for binary reading, read as open_file's own
+  // but through the stream's own buffer, if it has one (a stream over bytes
+  // in memory thus reads them a block at a time, as a file is read, without
+  // a copy of them all first); null gives a stream that is not open.
+  static InStream adopt(std::FILE* stream);
 
   InStream(InStream&&) noexcept;
   InStream& operator=(InStream&&) noexcept;
