@@ -62,24 +62,6 @@ std::string plain_stripspc(std::string_view s) {
   return r;
 }
 
-size_t plain_nextnonspc(std::string_view s, size_t pos) {
-  while (pos < s.size() && !is_space(s[pos])) ++pos;
-  while (pos < s.size() && is_space(s[pos])) ++pos;
-  return pos;
-}
-
-int32_t plain_strpos(std::string_view pattern, std::string_view text, bool caseblind) {
-  if (pattern.empty()) return 0;
-  for (size_t start = 0; start + pattern.size() <= text.size(); ++start) {
-    size_t k = 0;
-    while (k < pattern.size() && (caseblind ? to_upper(text[start + k]) == to_upper(pattern[k])
-                                            : text[start + k] == pattern[k]))
-      ++k;
-    if (k == pattern.size()) return static_cast<int32_t>(start);
-  }
-  return -1;
-}
-
 int sign_of(int v) { return (v > 0) - (v < 0); }
 
 int plain_stricmp(std::string_view a, std::string_view b) {
@@ -140,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (stripspc(t) != plain_stripspc(text)) fail("stripspc differs");
     const size_t step = 1 + text.size() / 64;
     for (size_t pos = 0; pos <= text.size(); pos += step) {
-      if (nextnonspc(text, pos) != plain_nextnonspc(text, pos)) fail("nextnonspc differs");
+      if (nextnonspc(text, pos) != nextnonspc_plain(text, pos)) fail("nextnonspc differs");
       size_t word = pos, blank = pos;
       while (word < text.size() && !is_space(text[word])) ++word;
       while (blank < text.size() && is_space(text[blank])) ++blank;
@@ -152,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view pattern = std::string_view(text).substr(0, split);
     const std::string_view hay = std::string_view(text).substr(split);
     for (bool caseblind : {false, true})
-      if (strpos(pattern, hay, caseblind) != plain_strpos(pattern, hay, caseblind)) fail("strpos differs");
+      if (strpos(pattern, hay, caseblind) != strpos_plain(pattern, hay, caseblind)) fail("strpos differs");
     if (sign_of(stricmp(pattern, hay)) != plain_stricmp(pattern, hay)) fail("stricmp differs");
     if (iequals(pattern, hay) != (plain_stricmp(pattern, hay) == 0)) fail("iequals differs");
   }
