@@ -47,20 +47,26 @@ foreach(pair "${CMAKE_SOURCE_DIR}/docs/quorvex.1|quorvex.1.gz" "${_changelog}|ch
 endforeach()
 add_custom_target(package_docs ALL DEPENDS ${_gzipped})
 
-install(TARGETS quorvex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 # A stripped install (the package) also drops the sections that only name
-# the compiler, as Debian's own packaging does.
-if(CMAKE_OBJCOPY)
+# the compiler, as Debian's own packaging does: objcopy over the installed
+# file at `path` (below the prefix), with the options in ARGN besides.
+function(quorvex_strip_installed path component)
+  if(NOT CMAKE_OBJCOPY)
+    return()
+  endif()
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
-                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quorvex\"
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" ${ARGN} --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${path}\"
                       RESULT_VARIABLE result)
       if(NOT result EQUAL 0)
-        message(FATAL_ERROR \"objcopy failed on bin/quorvex\")
+        message(FATAL_ERROR \"objcopy failed on ${path}\")
       endif()
-    endif()" COMPONENT program)
-endif()
+    endif()" COMPONENT ${component})
+endfunction()
+
+install(TARGETS quorvex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+quorvex_strip_installed(${CMAKE_INSTALL_BINDIR}/quorvex program)
 install(FILES ${_docs}/quorvex.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 install(FILES ${CMAKE_SOURCE_DIR}/completion/quorvex.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME quorvex COMPONENT program)
@@ -73,33 +79,13 @@ set(_lib_permissions OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(TARGETS quorvex_shared EXPORT QuorvexTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} PERMISSIONS ${_lib_permissions}
                 COMPONENT library NAMELINK_COMPONENT development)
-if(CMAKE_OBJCOPY)
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
-                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:quorvex_shared>\"
-                      RESULT_VARIABLE result)
-      if(NOT result EQUAL 0)
-        message(FATAL_ERROR \"objcopy failed on $<TARGET_FILE_NAME:quorvex_shared>\")
-      endif()
-    endif()" COMPONENT library)
-endif()
+quorvex_strip_installed(${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:quorvex_shared> library)
 install(TARGETS quorvex_static EXPORT QuorvexTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} PERMISSIONS ${_lib_permissions} COMPONENT development)
 # A static library keeps its symbols; as Debian strips one, only what names
 # the compiler goes.
-if(CMAKE_OBJCOPY)
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-debug --remove-section=.comment --remove-section=.note
-                              --enable-deterministic-archives
-                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:quorvex_static>\"
-                      RESULT_VARIABLE result)
-      if(NOT result EQUAL 0)
-        message(FATAL_ERROR \"objcopy failed on $<TARGET_FILE_NAME:quorvex_static>\")
-      endif()
-    endif()" COMPONENT development)
-endif()
+quorvex_strip_installed(${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:quorvex_static> development
+                        --strip-debug --enable-deterministic-archives)
 install(FILES ${QUORVEX_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorvex COMPONENT development)
 
 # CMake: find_package(Quorvex) gives Quorvex::quorvex.
