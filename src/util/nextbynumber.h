@@ -34,9 +34,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -133,13 +135,19 @@ class NextByNumber {
 
   // The entries read backwards with a table by low half, a high half at a time.
   void answer_by_low_half() {
-    std::vector<Later> later(lows());  // by low half
     if (highs_differ_ == 0) {
+      // One group: by low half, the value of the entry read last with it,
+      // which each entry read trades for its own.
+      std::vector<Value> later(lows());
       for (size_t b = blocks_.size(); b-- > 0;) {
         Entry* const first = blocks_[b].get();
-        for (Entry* e = first + entries_in(b); e-- != first;) answer(*e, later, 1);
+        for (Entry* e = first + entries_in(b); e-- != first;)
+          std::swap(later[static_cast<uint32_t>(e->number) & 0xFFFF], e->value);
       }
-    } else if (!by_spans(later)) {
+      return;
+    }
+    std::vector<Later> later(lows());  // by low half
+    if (!by_spans(later)) {
       if (count_ <= UINT32_MAX) by_high_half<uint32_t>(later);
       else by_high_half<uint64_t>(later);
     }
@@ -233,29 +241,38 @@ class NextByNumber {
 
   // Entries lie in blocks of kPerBlock, each whole large pages (the entry
   // size is a multiple of 4 bytes, so 2^19 of them are a multiple of 2 MB);
-  // the first one grows to that size as entries come (doubling while it
-  // is small, so that a small script takes little room, then at once, so
-  // that a big one costs few page faults). Entry i is so entry i % kPerBlock of block
-  // i / kPerBlock.
+  // the first one grows to that size as entries come, doubling in place
+  // where the system can (realloc), so that a script of any size takes
+  // little more room than its entries. Entry i is so entry i % kPerBlock of
+  // block i / kPerBlock.
   static constexpr size_t kLargePage = size_t{2} << 20;
   static constexpr int kBlockBits = 19;
   static constexpr size_t kPerBlock = size_t{1} << kBlockBits;
   static_assert(kPerBlock * sizeof(Entry) % kLargePage == 0);
   static constexpr size_t kFirstBlock = 256;
-  static constexpr size_t kGrowUpTo = size_t{1} << 15;  // then the first block takes its whole size
+  static_assert(std::is_trivially_copyable_v<Entry>, "the first block grows by realloc");
+  // The first block comes from malloc, to grow by realloc; the others are
+  // aligned to large pages.
   struct BlockFree {
-    std::align_val_t alignment;
-    void operator()(Entry* p) const { ::operator delete[](p, alignment); }
+    bool large;
+    void operator()(Entry* p) const {
+      if (large) ::operator delete[](p, std::align_val_t{kLargePage});
+      else std::free(p);
+    }
   };
   using Block = std::unique_ptr<Entry[], BlockFree>;
-  static Block make_block(size_t n) {
-    const bool large = n == kPerBlock;
-    const std::align_val_t alignment{large ? kLargePage : alignof(Entry)};
-    void* const p = ::operator new[](n * sizeof(Entry), alignment);
-    if (large)
-      for (size_t page = 0; page < n * sizeof(Entry); page += kLargePage)
-        host::advise_large_pages(static_cast<char*>(p) + page, kLargePage);
-    return Block(static_cast<Entry*>(p), BlockFree{alignment});
+  static Block make_large_block() {
+    void* const p = ::operator new[](kPerBlock * sizeof(Entry), std::align_val_t{kLargePage});
+    for (size_t page = 0; page < kPerBlock * sizeof(Entry); page += kLargePage)
+      host::advise_large_pages(static_cast<char*>(p) + page, kLargePage);
+    return Block(static_cast<Entry*>(p), BlockFree{true});
+  }
+  // The first block, or a larger one for its entries: `block` is reused.
+  static Block grow_small_block(Block block, size_t n) {
+    void* const p = std::realloc(block.get(), n * sizeof(Entry));
+    if (p == nullptr) throw std::bad_alloc();
+    (void)block.release();
+    return Block(static_cast<Entry*>(p), BlockFree{false});
   }
   size_t entries_in(size_t b) const { return b + 1 < blocks_.size() ? kPerBlock : count_ - b * kPerBlock; }
   template <class F>
@@ -268,18 +285,16 @@ class NextByNumber {
   [[gnu::noinline]] void new_block(uint32_t n) {
     if (blocks_.empty()) {
       first_ = n;
-      blocks_.push_back(make_block(kFirstBlock));
+      blocks_.push_back(grow_small_block(Block(nullptr, BlockFree{false}), kFirstBlock));
       fill_ = blocks_[0].get();
       block_end_ = fill_ + kFirstBlock;
     } else if (blocks_.size() == 1 && count_ < kPerBlock) {  // the first block grows
-      const size_t size = 2 * count_ <= kGrowUpTo ? 2 * count_ : kPerBlock;
-      Block grown = make_block(size);
-      std::memcpy(static_cast<void*>(grown.get()), blocks_[0].get(), count_ * sizeof(Entry));
-      blocks_[0] = std::move(grown);
+      const size_t size = std::min(2 * count_, kPerBlock);
+      blocks_[0] = grow_small_block(std::move(blocks_[0]), size);
       fill_ = blocks_[0].get() + count_;
       block_end_ = blocks_[0].get() + size;
     } else {
-      blocks_.push_back(make_block(kPerBlock));
+      blocks_.push_back(make_large_block());
       fill_ = blocks_.back().get();
       block_end_ = fill_ + kPerBlock;
     }
