@@ -16,6 +16,10 @@ namespace quorvex {
 
 // The warning for an event line that stops before it starts.
 inline constexpr std::string_view kStopBeforeStart = "stop time before start time";
+// The warnings of the readers whose texts stand between time marks
+// (Panimator, MacSubtitler) for text that no pair of marks holds.
+inline constexpr std::string_view kTextBeforeFirstMark = "text before the first time mark: left out";
+inline constexpr std::string_view kTextAfterLastMark = "text after the last time mark has no stop time: left out";
 
 // "# " + text + "\n": a comment line.
 void makecomment(std::string_view text, Output& out);

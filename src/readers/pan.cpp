@@ -40,8 +40,6 @@ constexpr char kNoCommand = '\0';  // after a text line, or a line that is only 
 // The directive field in front of the event text.
 constexpr std::string_view kDirective = "D ";
 
-constexpr std::string_view kTextBeforeFirstMark = "text before the first time mark: left out";
-constexpr std::string_view kTextAfterLastMark = "text after the last time mark has no stop time: left out";
 constexpr std::string_view kMarkWithoutSeconds = "time mark without its seconds: read as 0";
 
 struct Mark {

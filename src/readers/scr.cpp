@@ -27,8 +27,6 @@ namespace {
 
 constexpr std::string_view kCommandOpen = "\n# MacSubtitler command: ";
 
-constexpr std::string_view kBeforeFirstMark = "text before the first time mark: left out";
-constexpr std::string_view kAfterLastMark = "text after the last time mark has no stop time: left out";
 constexpr std::string_view kNotAMark = "a \"/\" line that is not a time mark: left out";
 
 // A command line: "]" as the line's first byte, before any trimming.
@@ -57,7 +55,7 @@ ReaderStatus translate_SCR(InStream& in, Output& out) {
     started = is_time_mark(line = tstrip(lin.view()));
     if (!started && !line.empty() && !dropped) {
       dropped = true;
-      in.warn(kBeforeFirstMark);
+      in.warn(kTextBeforeFirstMark);
     }
   }
   if (!started) return 0;
@@ -93,7 +91,7 @@ ReaderStatus translate_SCR(InStream& in, Output& out) {
     mark = n;
   }
   // A text after the last mark has no stop time.
-  if (!tmp.empty()) in.warn_at(text_from, kAfterLastMark);
+  if (!tmp.empty()) in.warn_at(text_from, kTextAfterLastMark);
   return 0;
 }
 

@@ -7,15 +7,9 @@ namespace quorvex {
 void Diagnostics::warn(int64_t line, std::string_view text) {
   ++total_;
   last_line_ = line;
-  // A file with a fault on every line warns of one kind over and over, in
-  // the same constant text: the kind of the last warning is tried first.
-  if (last_text_ != text.data() || last_kind_ >= kinds_.size() || kinds_[last_kind_].text != text) {
-    const auto kind = std::find_if(kinds_.begin(), kinds_.end(), [text](const Kind& k) { return k.text == text; });
-    last_kind_ = static_cast<size_t>(kind - kinds_.begin());
-    if (kind == kinds_.end()) kinds_.push_back(Kind{std::string(text), 0});
-    last_text_ = text.data();
-  }
-  if (++kinds_[last_kind_].count <= kShownPerKind) shown_.push_back({line, std::string(text)});
+  auto kind = std::find_if(kinds_.begin(), kinds_.end(), [text](const Kind& k) { return k.text == text; });
+  if (kind == kinds_.end()) kind = kinds_.insert(kinds_.end(), Kind{std::string(text), 0});
+  if (++kind->count <= kShownPerKind) shown_.push_back({line, std::string(text)});
 }
 
 std::vector<Diagnostics::Rest> Diagnostics::rest() const {

@@ -62,8 +62,6 @@ class Diagnostics {
   std::vector<Diagnostic> shown_;
   size_t total_ = 0;
   int64_t last_line_ = 0;
-  size_t last_kind_ = 0;               // the kind of the last warning, in kinds_
-  const char* last_text_ = nullptr;    // where its text lay
 };
 
 }  // namespace quorvex

@@ -99,7 +99,6 @@ class InStream {
 
   // Where warnings about this input go; nowhere unless set.
   void report_to(Diagnostics* found) { found_ = found; }
-  Diagnostics* diagnostics() const { return found_; }
   // A warning about the current line.
   void warn(std::string_view text) const { warn_at(line(), text); }
   void warn_at(int64_t line, std::string_view text) const {
