@@ -18,8 +18,9 @@ namespace {
   std::abort();
 }
 
-// Halves that meet often: numbers alike in one half and not in the other.
-constexpr uint32_t kHalves[8] = {0, 1, 2, 0x7FFF, 0x8000, 0xFFFF, 0x10, 0x1234};
+// Halves that meet often: numbers alike in one half and not in the other,
+// and on either side of 2^20 (high halves 0xF and 0x10).
+constexpr uint32_t kHalves[8] = {0, 1, 0xF, 0x7FFF, 0x8000, 0xFFFF, 0x10, 0x1234};
 
 }  // namespace
 

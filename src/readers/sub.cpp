@@ -90,7 +90,7 @@ class StopTimes {
     const NumberScan number = scan_number(line);
     if (number.value == 0) return;
     const int32_t n = saturate32(number.value);
-    next_.add(n, next_.seen(n) ? offered(read_offer(line, number.end)) : TimeValue{});
+    next_.add(n, [&] { return offered(read_offer(line, number.end)); });
   }
   void finish() { next_.finish(); }
 

@@ -12,23 +12,30 @@
 //   next.take(5);  // 0
 //
 // next_by_number_plain below is the plain definition, a look ahead from each
-// entry. The table keeps the entries as they come, each its number and its
-// value, one after the other. finish() reads them backwards with a table by
-// the low 16 bits of the number that holds the value of the entry read last
-// with them: that is the answer of the entry now read, whose value then takes
-// its place. Numbers are so read in groups of one high half each: all at
-// once where the entries have but one (nearly every script); else a group
-// at a time over the span of entries where it lies, passing over the other
-// groups' entries there, while the spans overlap little (as the rising
-// numbers of a script make them), or else after a counting sort of the
-// entries' places by high half. A few entries of more than one high half
-// are sorted by number instead, as tables by half would be far larger than
-// they are. The answers take the values' places, and take() reads them in
-// order. Each step takes constant time, whatever the numbers; an entry takes
-// sizeof(Value) + 4 bytes, and 4 more in finish() where the counting sort
-// is needed, beside tables that grow with the numbers up to a fixed size:
-// 2^20 bits for seen(), and in finish() an answer per low half and a span
-// (or a count) per high half.
+// entry.
+//
+// Numbers from 0 to 2^20 - 1, where scripts count, are answered as they
+// come: a table by number holds the place of the last entry with each
+// number, whose answer the value of a new entry with that number is. Such
+// an entry keeps only its answer (sizeof(Value) bytes), beside the table of
+// 4 bytes a number, which grows with the numbers up to 2^20 of them.
+//
+// Other numbers (below 0, or from 2^20 on) are kept with their values and
+// answered in finish(), read backwards with a table by the low 16 bits of
+// the number that holds the value of the entry read last with them: that is
+// the answer of the entry now read, whose value then takes its place.
+// Numbers are so read in groups of one high half each: all at once where
+// the entries have but one; else a group at a time over the span of entries
+// where it lies, passing over the other groups' entries there, while the
+// spans overlap little, or else after a counting sort of the entries' places
+// by high half. A few entries of more than one high half are sorted by
+// number instead, as tables by half would be far larger than they are. Such
+// an entry takes sizeof(Value) + 4 bytes, and 4 more in finish() where the
+// counting sort is needed, beside tables that grow with the numbers up to a
+// fixed size: 2^20 bits for seen(), and in finish() an answer per low half
+// and a span (or a count) per high half.
+//
+// Each step takes constant time, whatever the numbers.
 #pragma once
 
 #include <algorithm>
@@ -38,6 +45,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -46,57 +54,207 @@
 
 namespace quorvex {
 
+namespace detail {
+
+// Items kept in the order they come, in blocks of kPerBlock, each whole
+// large pages (an item's size is a multiple of 4 bytes, so 2^19 of them are a
+// multiple of 2 MB); the first block grows to that size as items come,
+// doubling in place where the system can (realloc), so that a list of any
+// size takes little more room than its items. Item i is so item
+// i % kPerBlock of block i / kPerBlock. The items are read once more in
+// their order through current() and pass().
+template <class T>
+class Blocks {
+ public:
+  static constexpr int kBlockBits = 19;
+  static constexpr size_t kPerBlock = size_t{1} << kBlockBits;
+
+  // Inline, as it is called for every line of a script; a new block is out
+  // of line.
+  [[gnu::always_inline]] void push_back(const T& item) {
+    if (fill_ == block_end_) [[unlikely]] new_block();
+    *fill_++ = item;
+    ++count_;
+  }
+  size_t size() const { return count_; }
+  T& operator[](size_t i) { return blocks_[i >> kBlockBits].get()[i & (kPerBlock - 1)]; }
+  // The item pushed last, of a list that has one.
+  T& back() { return fill_[-1]; }
+
+  // Block by block, for the passes of a reader of them all.
+  size_t blocks() const { return blocks_.size(); }
+  T* block(size_t b) { return blocks_[b].get(); }
+  size_t in_block(size_t b) const { return b + 1 < blocks_.size() ? kPerBlock : count_ - b * kPerBlock; }
+  template <class F>
+  void each(F f) {
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+      T* const first = block(b);
+      for (T* e = first; e != first + in_block(b); ++e) f(*e);
+    }
+  }
+
+  // Reading in order: the item at the turn, or null past the last one;
+  // pass() moves the turn on from an item current() gave.
+  T* current() {
+    if (read_ == read_end_) [[unlikely]] {
+      if (read_block_ >= blocks_.size()) return nullptr;
+      read_ = block(read_block_);
+      read_end_ = read_ + in_block(read_block_);
+      ++read_block_;
+      if (read_ == read_end_) return nullptr;
+    }
+    return read_;
+  }
+  void pass() { ++read_; }
+
+ private:
+  static constexpr size_t kLargePage = size_t{2} << 20;
+  static_assert(kPerBlock * sizeof(T) % kLargePage == 0);
+  static constexpr size_t kFirstBlock = 256;
+  static_assert(std::is_trivially_copyable_v<T>, "the first block grows by realloc");
+
+  // The first block comes from malloc, to grow by realloc; the others are
+  // aligned to large pages.
+  struct BlockFree {
+    bool large;
+    void operator()(T* p) const {
+      if (large) ::operator delete[](p, std::align_val_t{kLargePage});
+      else std::free(p);
+    }
+  };
+  using Block = std::unique_ptr<T[], BlockFree>;
+  static Block make_large_block() {
+    void* const p = ::operator new[](kPerBlock * sizeof(T), std::align_val_t{kLargePage});
+    for (size_t page = 0; page < kPerBlock * sizeof(T); page += kLargePage)
+      host::advise_large_pages(static_cast<char*>(p) + page, kLargePage);
+    return Block(static_cast<T*>(p), BlockFree{true});
+  }
+  // The first block, or a larger one for its items: `block` is reused.
+  static Block grow_small_block(Block block, size_t n) {
+    void* const p = std::realloc(block.get(), n * sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    (void)block.release();
+    return Block(static_cast<T*>(p), BlockFree{false});
+  }
+  [[gnu::noinline]] void new_block() {
+    if (blocks_.empty()) {
+      blocks_.push_back(grow_small_block(Block(nullptr, BlockFree{false}), kFirstBlock));
+      fill_ = block(0);
+      block_end_ = fill_ + kFirstBlock;
+    } else if (blocks_.size() == 1 && count_ < kPerBlock) {  // the first block grows
+      const size_t size = std::min(2 * count_, kPerBlock);
+      blocks_[0] = grow_small_block(std::move(blocks_[0]), size);
+      fill_ = block(0) + count_;
+      block_end_ = block(0) + size;
+    } else {
+      blocks_.push_back(make_large_block());
+      fill_ = blocks_.back().get();
+      block_end_ = fill_ + kPerBlock;
+    }
+  }
+
+  std::vector<Block> blocks_;
+  T* fill_ = nullptr;       // where the next item goes
+  T* block_end_ = nullptr;  // the end of its block
+  size_t count_ = 0;
+  // The turn of current(): the items left in its block, and the block after.
+  T* read_ = nullptr;
+  T* read_end_ = nullptr;
+  size_t read_block_ = 0;
+};
+
+// Numbers from 0 to kNumbers - 1, answered as they come.
 template <class Value>
-class NextByNumber {
+class AnsweredAsTheyCome {
+ public:
+  static constexpr uint32_t kNumbers = uint32_t{1} << 20;
+
+  bool seen(uint32_t number) const { return number < size_ && last_[number] != 0; }
+
+  template <class ValueOf>
+  [[gnu::always_inline]] void add(uint32_t number, ValueOf value_of) {
+    if (number >= size_) [[unlikely]] grow_table(number);
+    uint32_t& last = last_[number];
+    if (last != 0) answer_of(last - 1) = value_of();
+    if (answers_.size() == kMaxEntries) [[unlikely]] throw std::length_error("more than 2^32 - 1 numbered entries");
+    answers_.push_back(Value{});
+    last = static_cast<uint32_t>(answers_.size());
+  }
+
+  // The answer of the next entry, in the order of add().
+  Value take() {
+    Value* const answer = answers_.current();
+    if (answer == nullptr) return Value{};
+    answers_.pass();
+    return *answer;
+  }
+
+ private:
+  // Places are kept in 32 bits, one more than the place (0 is none).
+  static constexpr size_t kMaxEntries = UINT32_MAX;
+
+  // Nearly always the entry just before.
+  Value& answer_of(size_t place) { return place + 1 == answers_.size() ? answers_.back() : answers_[place]; }
+
+  // The table grows with the numbers, eightfold up to kNumbers. It comes
+  // from calloc, whose large blocks come zeroed from the system, page by
+  // page as they are first used: a table of many numbers is written once.
+  [[gnu::noinline]] void grow_table(uint32_t number) {
+    const size_t size = std::max<size_t>(number + 1, std::min<size_t>(std::max<size_t>(8 * size_, 4096), kNumbers));
+    Table table(static_cast<uint32_t*>(std::calloc(size, sizeof(uint32_t))));
+    if (!table) throw std::bad_alloc();
+    if (size_ != 0) std::memcpy(table.get(), last_.get(), size_ * sizeof(uint32_t));
+    last_ = std::move(table);
+    size_ = size;
+  }
+
+  struct TableFree {
+    void operator()(uint32_t* p) const { std::free(p); }
+  };
+  using Table = std::unique_ptr<uint32_t[], TableFree>;
+
+  Blocks<Value> answers_;
+  Table last_;  // by number: one more than the place of its last entry, or 0
+  size_t size_ = 0;
+};
+
+// Any numbers, answered in finish() by a backward pass.
+template <class Value>
+class AnsweredBackwards {
  public:
   // Whether an entry with this number may have been added already: never
-  // false once one has. Numbers whose low 20 bits are alike share an
-  // answer, so below 2^20 (where scripts count) it is exact. A value given
-  // with a number not seen before is nobody's answer, so a caller may leave
-  // it unworked (Value{}) when this is false.
+  // false once one has. Numbers whose low 20 bits are alike share an answer.
   bool seen(int32_t number) const {
     const uint32_t bit = static_cast<uint32_t>(number) & (kSeenBits - 1);
     return bit / 64 < seen_.size() && (seen_[bit / 64] >> (bit % 64) & 1) != 0;
   }
 
-  // Building: every entry, in order.
-  // Inline, as it is called for every line of a script; what seldom happens
-  // (a new block, a larger seen table) is out of line.
-  [[gnu::always_inline]] void add(int32_t number, const Value& value) {
+  void add(int32_t number, const Value& value) {
     const auto n = static_cast<uint32_t>(number);
     mark_seen(n & (kSeenBits - 1));
-    if (fill_ == block_end_) [[unlikely]] new_block(n);
-    *fill_++ = Entry{number, value};
-    ++count_;
+    if (entries_.size() == 0) first_ = n;
+    entries_.push_back(Entry{number, value});
     highs_differ_ |= (n ^ first_) >> 16;
   }
 
-  // Once every entry is in: each value moves to the entry before it with
-  // its number, and the last entry of each number gets Value{}.
+  // Each value moves to the entry before it with its number, and the last
+  // entry of each number gets Value{}.
   void finish() {
-    if (count_ == 0) return;
-    if (highs_differ_ != 0 && count_ < kFew) {
+    if (entries_.size() == 0) return;
+    if (highs_differ_ != 0 && entries_.size() < kFew) {
       answer_few();
     } else {
       answer_by_low_half();
     }
-    take_block_ = 0;
-    take_ = blocks_[0].get();
-    take_end_ = take_ + entries_in(0);
   }
 
-  // Answering: every entry, in the order of add(), by its number. A number
-  // asked out of turn, or past the last entry, gets Value{} and leaves the
-  // turn where it was.
+  // The answer of the entry at the turn, if it has this number; else
+  // Value{}, leaving the turn where it was.
   Value take(int32_t number) {
-    if (take_ == take_end_) [[unlikely]] {
-      if (take_block_ + 1 >= blocks_.size()) return Value{};
-      ++take_block_;
-      take_ = blocks_[take_block_].get();
-      take_end_ = take_ + entries_in(take_block_);
-    }
-    if (take_->number != number) return Value{};
-    return (take_++)->value;
+    Entry* const e = entries_.current();
+    if (e == nullptr || e->number != number) return Value{};
+    entries_.pass();
+    return e->value;
   }
 
  private:
@@ -122,14 +280,13 @@ class NextByNumber {
   // A sort of fewer than kFew places takes at most 10 steps a place.
   void answer_few() {
     std::vector<std::pair<int32_t, uint32_t>> order;  // number, place
-    order.reserve(count_);
+    order.reserve(entries_.size());
     uint32_t place = 0;
-    each_entry([&](Entry& e) { order.emplace_back(e.number, place++); });
+    entries_.each([&](Entry& e) { order.emplace_back(e.number, place++); });
     std::sort(order.begin(), order.end());
-    Entry* const entries = blocks_[0].get();  // fewer than kPerBlock: all in the first block
     for (size_t k = 0; k < order.size(); ++k) {
       const bool next = k + 1 < order.size() && order[k + 1].first == order[k].first;
-      entries[order[k].second].value = next ? entries[order[k + 1].second].value : Value{};
+      entries_[order[k].second].value = next ? entries_[order[k + 1].second].value : Value{};
     }
   }
 
@@ -139,16 +296,16 @@ class NextByNumber {
       // One group: by low half, the value of the entry read last with it,
       // which each entry read trades for its own.
       std::vector<Value> later(lows());
-      for (size_t b = blocks_.size(); b-- > 0;) {
-        Entry* const first = blocks_[b].get();
-        for (Entry* e = first + entries_in(b); e-- != first;)
+      for (size_t b = entries_.blocks(); b-- > 0;) {
+        Entry* const first = entries_.block(b);
+        for (Entry* e = first + entries_.in_block(b); e-- != first;)
           std::swap(later[static_cast<uint32_t>(e->number) & 0xFFFF], e->value);
       }
       return;
     }
     std::vector<Later> later(lows());  // by low half
     if (!by_spans(later)) {
-      if (count_ <= UINT32_MAX) by_high_half<uint32_t>(later);
+      if (entries_.size() <= UINT32_MAX) by_high_half<uint32_t>(later);
       else by_high_half<uint64_t>(later);
     }
   }
@@ -157,9 +314,9 @@ class NextByNumber {
   // are many (the table is then small beside them), else one more than the
   // largest, so that a small script sets up little.
   size_t lows() {
-    if (count_ >= kHalves) return kHalves;
+    if (entries_.size() >= kHalves) return kHalves;
     uint32_t most = 0;
-    each_entry([&](Entry& e) { most = std::max(most, static_cast<uint32_t>(e.number) & 0xFFFF); });
+    entries_.each([&](Entry& e) { most = std::max(most, static_cast<uint32_t>(e.number) & 0xFFFF); });
     return size_t{most} + 1;
   }
 
@@ -174,16 +331,15 @@ class NextByNumber {
   }
 
   // Entries whose high halves differ, where each high half keeps to a span
-  // of the entries and the spans overlap little (the numbers of a script
-  // rise, so a group's span meets the next one's only where stop lines lag
-  // behind): each group is read backwards over its span, passing over the
-  // other groups' entries there. Returns false, having changed nothing,
-  // where the spans would cover more than two readings of all entries.
+  // of the entries and the spans overlap little (as where numbers rise):
+  // each group is read backwards over its span, passing over the other
+  // groups' entries there. Returns false, having changed nothing, where the
+  // spans would cover more than two readings of all entries.
   bool by_spans(std::vector<Later>& later) {
     constexpr size_t kNone = SIZE_MAX;
     std::vector<size_t> first(kHalves, kNone), last(kHalves, 0);
     size_t i = 0;
-    each_entry([&](Entry& e) {
+    entries_.each([&](Entry& e) {
       const uint32_t h = static_cast<uint32_t>(e.number) >> 16;
       if (first[h] == kNone) first[h] = i;
       last[h] = i++;
@@ -191,14 +347,15 @@ class NextByNumber {
     size_t spans = 0;
     for (size_t h = 0; h < kHalves; ++h)
       if (first[h] != kNone) spans += last[h] - first[h] + 1;
-    if (spans > 2 * count_) return false;
+    if (spans > 2 * entries_.size()) return false;
+    constexpr int kBits = Blocks<Entry>::kBlockBits;
     for (size_t h = 0; h < kHalves; ++h) {
       if (first[h] == kNone) continue;
       // Block by block, from the end of the span.
       for (size_t end = last[h] + 1; end > first[h];) {
-        const size_t b = (end - 1) >> kBlockBits, base = b << kBlockBits;
+        const size_t b = (end - 1) >> kBits, base = b << kBits;
         const size_t begin = std::max(first[h], base);
-        Entry* const block = blocks_[b].get();
+        Entry* const block = entries_.block(b);
         for (Entry* e = block + (end - base); e-- != block + (begin - base);)
           if (static_cast<uint32_t>(e->number) >> 16 == h) answer(*e, later, static_cast<uint32_t>(h) + 1);
         end = begin;
@@ -213,24 +370,22 @@ class NextByNumber {
   template <class Place>
   void by_high_half(std::vector<Later>& later) {
     std::vector<Place> start(kHalves + 1, 0);  // where each group begins
-    each_entry([&](Entry& e) { ++start[(static_cast<uint32_t>(e.number) >> 16) + 1]; });
+    entries_.each([&](Entry& e) { ++start[(static_cast<uint32_t>(e.number) >> 16) + 1]; });
     for (size_t h = 0; h < kHalves; ++h) start[h + 1] += start[h];
-    const std::unique_ptr<Place[]> places(new Place[count_]);  // filled below: no zeroing
+    const std::unique_ptr<Place[]> places(new Place[entries_.size()]);  // filled below: no zeroing
     {
       std::vector<Place> next(start.begin(), start.end() - 1);
       Place i = 0;
-      each_entry([&](Entry& e) { places[next[static_cast<uint32_t>(e.number) >> 16]++] = i++; });
+      entries_.each([&](Entry& e) { places[next[static_cast<uint32_t>(e.number) >> 16]++] = i++; });
     }
     for (size_t h = 0; h < kHalves; ++h) {
-      for (Place k = start[h + 1]; k-- > start[h];) {
-        const Place i = places[k];
-        answer(blocks_[i >> kBlockBits][i & (kPerBlock - 1)], later, static_cast<uint32_t>(h) + 1);
-      }
+      for (Place k = start[h + 1]; k-- > start[h];)
+        answer(entries_[places[k]], later, static_cast<uint32_t>(h) + 1);
     }
   }
 
   // The seen bits grow with the numbers, up to kSeenBits.
-  [[gnu::always_inline]] void mark_seen(uint32_t bit) {
+  void mark_seen(uint32_t bit) {
     const size_t word = bit / 64;
     if (word >= seen_.size()) [[unlikely]] grow_seen(word);
     seen_[word] |= uint64_t{1} << (bit % 64);
@@ -239,78 +394,55 @@ class NextByNumber {
     seen_.resize(std::max(word + 1, std::min(2 * seen_.size(), size_t{kSeenBits / 64})));
   }
 
-  // Entries lie in blocks of kPerBlock, each whole large pages (the entry
-  // size is a multiple of 4 bytes, so 2^19 of them are a multiple of 2 MB);
-  // the first one grows to that size as entries come, doubling in place
-  // where the system can (realloc), so that a script of any size takes
-  // little more room than its entries. Entry i is so entry i % kPerBlock of
-  // block i / kPerBlock.
-  static constexpr size_t kLargePage = size_t{2} << 20;
-  static constexpr int kBlockBits = 19;
-  static constexpr size_t kPerBlock = size_t{1} << kBlockBits;
-  static_assert(kPerBlock * sizeof(Entry) % kLargePage == 0);
-  static constexpr size_t kFirstBlock = 256;
-  static_assert(std::is_trivially_copyable_v<Entry>, "the first block grows by realloc");
-  // The first block comes from malloc, to grow by realloc; the others are
-  // aligned to large pages.
-  struct BlockFree {
-    bool large;
-    void operator()(Entry* p) const {
-      if (large) ::operator delete[](p, std::align_val_t{kLargePage});
-      else std::free(p);
-    }
-  };
-  using Block = std::unique_ptr<Entry[], BlockFree>;
-  static Block make_large_block() {
-    void* const p = ::operator new[](kPerBlock * sizeof(Entry), std::align_val_t{kLargePage});
-    for (size_t page = 0; page < kPerBlock * sizeof(Entry); page += kLargePage)
-      host::advise_large_pages(static_cast<char*>(p) + page, kLargePage);
-    return Block(static_cast<Entry*>(p), BlockFree{true});
-  }
-  // The first block, or a larger one for its entries: `block` is reused.
-  static Block grow_small_block(Block block, size_t n) {
-    void* const p = std::realloc(block.get(), n * sizeof(Entry));
-    if (p == nullptr) throw std::bad_alloc();
-    (void)block.release();
-    return Block(static_cast<Entry*>(p), BlockFree{false});
-  }
-  size_t entries_in(size_t b) const { return b + 1 < blocks_.size() ? kPerBlock : count_ - b * kPerBlock; }
-  template <class F>
-  void each_entry(F f) {
-    for (size_t b = 0; b < blocks_.size(); ++b) {
-      Entry* const first = blocks_[b].get();
-      for (Entry* e = first; e != first + entries_in(b); ++e) f(*e);
-    }
-  }
-  [[gnu::noinline]] void new_block(uint32_t n) {
-    if (blocks_.empty()) {
-      first_ = n;
-      blocks_.push_back(grow_small_block(Block(nullptr, BlockFree{false}), kFirstBlock));
-      fill_ = blocks_[0].get();
-      block_end_ = fill_ + kFirstBlock;
-    } else if (blocks_.size() == 1 && count_ < kPerBlock) {  // the first block grows
-      const size_t size = std::min(2 * count_, kPerBlock);
-      blocks_[0] = grow_small_block(std::move(blocks_[0]), size);
-      fill_ = blocks_[0].get() + count_;
-      block_end_ = blocks_[0].get() + size;
-    } else {
-      blocks_.push_back(make_large_block());
-      fill_ = blocks_.back().get();
-      block_end_ = fill_ + kPerBlock;
-    }
-  }
-
-  std::vector<Block> blocks_;
-  Entry* fill_ = nullptr;       // where the next entry goes
-  Entry* block_end_ = nullptr;  // the end of its block
-  size_t count_ = 0;            // entries added
+  Blocks<Entry> entries_;
   uint32_t first_ = 0;          // the number of the first entry
   uint32_t highs_differ_ = 0;   // not 0 once two entries' high halves differ
   std::vector<uint64_t> seen_;  // a bit for each low 20 bits of a number added
-  // The turn of take(): its block and the entries left in it.
-  size_t take_block_ = 0;
-  Entry* take_ = nullptr;
-  Entry* take_end_ = nullptr;
+};
+
+}  // namespace detail
+
+template <class Value>
+class NextByNumber {
+ public:
+  // Whether an entry with this number may have been added already: never
+  // false once one has, and exact from 0 to 2^20 - 1, where scripts count.
+  // A value given with a number not seen before is nobody's answer, so a
+  // caller may leave it unworked (Value{}) when this is false.
+  bool seen(int32_t number) const {
+    return counted(number) ? as_they_come_.seen(static_cast<uint32_t>(number)) : backwards_.seen(number);
+  }
+
+  // Building: every entry, in order.
+  void add(int32_t number, const Value& value) {
+    add(number, [&value] { return value; });
+  }
+  // The same, where the value takes work: value_of() is asked only where it
+  // may be an answer (where seen() is true).
+  template <class ValueOf>
+  [[gnu::always_inline]] void add(int32_t number, ValueOf value_of) requires std::is_invocable_r_v<Value, ValueOf> {
+    if (counted(number)) [[likely]] as_they_come_.add(static_cast<uint32_t>(number), value_of);
+    else backwards_.add(number, seen(number) ? value_of() : Value{});
+  }
+
+  // Once every entry is in.
+  void finish() { backwards_.finish(); }
+
+  // Answering: every entry, in the order of add(), by its number. A number
+  // past the last entry of its kind gets Value{}; one of the kind answered
+  // backwards that is asked out of turn gets Value{} and leaves the turn
+  // where it was.
+  Value take(int32_t number) {
+    return counted(number) ? as_they_come_.take() : backwards_.take(number);
+  }
+
+ private:
+  static constexpr bool counted(int32_t number) {
+    return static_cast<uint32_t>(number) < detail::AnsweredAsTheyCome<Value>::kNumbers;
+  }
+
+  detail::AnsweredAsTheyCome<Value> as_they_come_;
+  detail::AnsweredBackwards<Value> backwards_;
 };
 
 // The plain definition: each entry's answer found by looking ahead.

@@ -48,6 +48,8 @@ TEST(NextByNumber, Table) {
       {"negative numbers", {{-1, 1}, {-65536, 2}, {-1, 3}, {65535, 4}, {-65536, 5}}, {3, 5, 0, 0, 0}},
       {"the limits", {{kMin, 1}, {kMax, 2}, {0, 3}, {kMax, 4}, {kMin, 5}, {0, 6}}, {5, 4, 6, 0, 0, 0}},
       {"numbers 2^20 apart", {{7, 1}, {7 + (1 << 20), 2}, {7, 3}, {7 + (1 << 20), 4}}, {3, 4, 0, 0}},
+      {"either side of 2^20", {{(1 << 20) - 1, 1}, {1 << 20, 2}, {-1, 3}, {(1 << 20) - 1, 4}, {1 << 20, 5}, {-1, 6}},
+       {4, 5, 6, 0, 0, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(answers(c.entries), c.want) << c.name;
   for (const Case& c : cases) EXPECT_EQ(next_by_number_plain(c.entries), c.want) << c.name << ", plain";
@@ -97,9 +99,8 @@ TEST(NextByNumber, SeenIsNeverWrongToSayNo) {
   EXPECT_FALSE(next.seen(-1));
   next.add(-1, 20);
   EXPECT_TRUE(next.seen(-1));
-  // Numbers 2^20 apart share their answer: a "maybe", which costs the
-  // caller only the work of a value that nobody takes.
-  EXPECT_TRUE(next.seen(1 + (1 << 20)));
+  // Where scripts count, the answer is exact.
+  for (const int32_t n : {0, 2, 1000, (1 << 20) - 1}) EXPECT_FALSE(next.seen(n)) << n;
   next.add(kMin, 30);
   EXPECT_TRUE(next.seen(kMin));
   std::mt19937 gen(7);
