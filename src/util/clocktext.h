@@ -32,7 +32,36 @@ class Clock {
   static Clock of_time(const TimeValue& time) { return Clock(Kind::kTime, time.sec, time.usec, 0, 0); }
 
   // Writes the text at `dst`, which has room for kMaxText bytes; returns its end.
-  char* print(char* dst) const {
+  // A time below ten hours, the usual event time, is printed inline; where
+  // the clock was made in sight, its kind is known and the rest goes.
+  [[gnu::always_inline]] char* print(char* dst) const {
+    switch (kind_) {
+      case Kind::kFields:
+        if (static_cast<uint64_t>(a_) < 10 && static_cast<uint64_t>(b_) < 100 && static_cast<uint64_t>(c_) < 100 &&
+            static_cast<uint64_t>(d_) < 100)
+          return detail::put_short_clock(dst, static_cast<uint32_t>(a_), static_cast<uint32_t>(b_),
+                                         static_cast<uint32_t>(c_), static_cast<uint32_t>(d_));
+        break;
+      case Kind::kSeconds:
+        break;
+      case Kind::kTenths:
+        if (static_cast<uint64_t>(a_) < 360000) {
+          const auto t = static_cast<uint32_t>(a_);
+          const uint32_t s = t / 10;
+          return detail::put_short_clock(dst, s / 3600, s / 60 % 60, s % 60, t % 10 * 10);
+        }
+        break;
+      case Kind::kTime:
+        if (static_cast<uint64_t>(a_) < 36000 && static_cast<uint64_t>(b_) < 1000000) {
+          const auto s = static_cast<uint32_t>(a_);
+          return detail::put_short_clock(dst, s / 3600, s / 60 % 60, s % 60,
+                                         (static_cast<uint32_t>(b_) * 100 + 50) / 1000000);
+        }
+        break;
+    }
+    return print_general(dst);
+  }
+  [[gnu::noinline]] char* print_general(char* dst) const {
     switch (kind_) {
       case Kind::kFields:
         return put_clock(dst, a_, b_, c_, d_);
