@@ -60,6 +60,12 @@ constexpr uint32_t digits8(uint64_t d) {
   return static_cast<uint32_t>((d * (1 + (10000ull << 32))) >> 32);
 }
 
+// The same for four digit values in the low four bytes.
+constexpr uint32_t digits4(uint32_t d) {
+  d = (d * (1 + (10 << 8))) >> 8 & 0x00FF00FFu;
+  return (d * (1 + (100 << 16))) >> 16;
+}
+
 // "00" to "99", two bytes a pair.
 inline constexpr char kDigitPairs[201] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -195,6 +201,8 @@ inline NumberScan scan_number(std::string_view text, size_t pos = 0) {
     const uint64_t stops = (values | (w + 0x46 * detail::kOnes)) & detail::kHighs;  // first_nondigit(w)
     if (stops != 0 && (stops & 0x80) == 0) {
       const int k = std::countr_zero(stops) / 8;
+      // Up to four digits (most fields) take two steps of the three.
+      if (k <= 4) return {detail::digits4(static_cast<uint32_t>(values << (32 - 8 * k))), pos + static_cast<size_t>(k), true};
       return {detail::digits8(values << (64 - 8 * k)), pos + static_cast<size_t>(k), true};
     }
   } else if (pos < n && is_digit(text[pos])) {
