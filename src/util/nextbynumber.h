@@ -60,7 +60,8 @@ namespace detail {
 // large pages (an item's size is a multiple of 4 bytes, so 2^19 of them are a
 // multiple of 2 MB); the first block grows to that size as items come,
 // doubling in place where the system can (realloc), so that a list of any
-// size takes little more room than its items. Item i is so item
+// size takes little more room than its items; at its full size it moves
+// into large pages. Item i is so item
 // i % kPerBlock of block i / kPerBlock. The items are read once more in
 // their order through current() and pass().
 template <class T>
@@ -141,11 +142,18 @@ class Blocks {
       blocks_.push_back(grow_small_block(Block(nullptr, BlockFree{false}), kFirstBlock));
       fill_ = block(0);
       block_end_ = fill_ + kFirstBlock;
-    } else if (blocks_.size() == 1 && count_ < kPerBlock) {  // the first block grows
-      const size_t size = std::min(2 * count_, kPerBlock);
+    } else if (blocks_.size() == 1 && 2 * count_ < kPerBlock) {  // the first block grows
+      const size_t size = 2 * count_;
       blocks_[0] = grow_small_block(std::move(blocks_[0]), size);
       fill_ = block(0) + count_;
       block_end_ = block(0) + size;
+    } else if (blocks_.size() == 1 && count_ < kPerBlock) {
+      // At its full size it moves into large pages, as the blocks after it.
+      Block large = make_large_block();
+      std::memcpy(large.get(), block(0), count_ * sizeof(T));
+      blocks_[0] = std::move(large);
+      fill_ = block(0) + count_;
+      block_end_ = block(0) + kPerBlock;
     } else {
       blocks_.push_back(make_large_block());
       fill_ = blocks_.back().get();
@@ -196,25 +204,35 @@ class AnsweredAsTheyCome {
   // Nearly always the entry just before.
   Value& answer_of(size_t place) { return place + 1 == answers_.size() ? answers_.back() : answers_[place]; }
 
-  // The table grows with the numbers, eightfold up to kNumbers. It comes
-  // from calloc, whose large blocks come zeroed from the system, page by
-  // page as they are first used: a table of many numbers is written once.
+  // The table grows with the numbers, eightfold up to kNumbers; its full
+  // size (4 MB) lies in large pages.
   [[gnu::noinline]] void grow_table(uint32_t number) {
     const size_t size = std::max<size_t>(number + 1, std::min<size_t>(std::max<size_t>(8 * size_, 4096), kNumbers));
-    Table table(static_cast<uint32_t*>(std::calloc(size, sizeof(uint32_t))));
-    if (!table) throw std::bad_alloc();
+    Table table = size == kNumbers ? large_table() : Table(new uint32_t[size], TableFree{false});
     if (size_ != 0) std::memcpy(table.get(), last_.get(), size_ * sizeof(uint32_t));
+    std::memset(table.get() + size_, 0, (size - size_) * sizeof(uint32_t));
     last_ = std::move(table);
     size_ = size;
   }
 
+  static constexpr size_t kLargePage = size_t{2} << 20;
+  static_assert(kNumbers * sizeof(uint32_t) % kLargePage == 0);
   struct TableFree {
-    void operator()(uint32_t* p) const { std::free(p); }
+    bool large;
+    void operator()(uint32_t* p) const {
+      if (large) ::operator delete[](p, std::align_val_t{kLargePage});
+      else delete[] p;
+    }
   };
   using Table = std::unique_ptr<uint32_t[], TableFree>;
+  static Table large_table() {
+    void* const p = ::operator new[](kNumbers * sizeof(uint32_t), std::align_val_t{kLargePage});
+    host::advise_large_pages(p, kNumbers * sizeof(uint32_t));
+    return Table(static_cast<uint32_t*>(p), TableFree{true});
+  }
 
   Blocks<Value> answers_;
-  Table last_;  // by number: one more than the place of its last entry, or 0
+  Table last_{nullptr, TableFree{false}};  // by number: one more than the place of its last entry, or 0
   size_t size_ = 0;
 };
 
