@@ -63,8 +63,9 @@ namespace detail {
 // size takes little more room than its items; at its full size it moves
 // into large pages. Item i is so item
 // i % kPerBlock of block i / kPerBlock. The items are read once more in
-// their order through current() and pass().
-template <class T>
+// their order through current() and pass(). A list holds at most kMaxItems
+// (rounded down to whole blocks): a push beyond throws std::length_error.
+template <class T, size_t kMaxItems = SIZE_MAX>
 class Blocks {
  public:
   static constexpr int kBlockBits = 19;
@@ -155,6 +156,7 @@ class Blocks {
       fill_ = block(0) + count_;
       block_end_ = block(0) + kPerBlock;
     } else {
+      if (count_ > kMaxItems - kPerBlock) throw std::length_error("more items than a list holds");
       blocks_.push_back(make_large_block());
       fill_ = blocks_.back().get();
       block_end_ = fill_ + kPerBlock;
@@ -184,7 +186,6 @@ class AnsweredAsTheyCome {
     if (number >= size_) [[unlikely]] grow_table(number);
     uint32_t& last = last_[number];
     if (last != 0) answer_of(last - 1) = value_of();
-    if (answers_.size() == kMaxEntries) [[unlikely]] throw std::length_error("more than 2^32 - 1 numbered entries");
     answers_.push_back(Value{});
     last = static_cast<uint32_t>(answers_.size());
   }
@@ -198,9 +199,6 @@ class AnsweredAsTheyCome {
   }
 
  private:
-  // Places are kept in 32 bits, one more than the place (0 is none).
-  static constexpr size_t kMaxEntries = UINT32_MAX;
-
   // Nearly always the entry just before.
   Value& answer_of(size_t place) { return place + 1 == answers_.size() ? answers_.back() : answers_[place]; }
 
@@ -231,7 +229,7 @@ class AnsweredAsTheyCome {
     return Table(static_cast<uint32_t*>(p), TableFree{true});
   }
 
-  Blocks<Value> answers_;
+  Blocks<Value, UINT32_MAX> answers_;  // places + 1 are kept in 32 bits
   Table last_{nullptr, TableFree{false}};  // by number: one more than the place of its last entry, or 0
   size_t size_ = 0;
 };

@@ -188,7 +188,7 @@ NumberScan scan_number_general(std::string_view text, size_t pos);
 // A run of one to seven digits right at `pos` (the usual field) is converted
 // inline: without a loop when eight bytes of text can be read at once, digit
 // by digit in a text shorter than that.
-inline NumberScan scan_number(std::string_view text, size_t pos = 0) {
+[[gnu::always_inline]] inline NumberScan scan_number(std::string_view text, size_t pos = 0) {
   const size_t n = text.size();
   if (n >= 8 && pos < n) {
     const size_t from = pos <= n - 8 ? pos : n - 8;

@@ -42,7 +42,7 @@ inline char* put2(char* p, uint32_t v) {
 }
 
 // "H:MM:SS.FF" for fields that fit it (hours below 10, the rest below 100).
-inline char* put_short_clock(char* p, uint32_t hours, uint32_t minutes, uint32_t seconds, uint32_t hundredths) {
+[[gnu::always_inline]] inline char* put_short_clock(char* p, uint32_t hours, uint32_t minutes, uint32_t seconds, uint32_t hundredths) {
   p[0] = static_cast<char>('0' + hours);
   p[1] = ':';
   put2(p + 2, minutes);
