@@ -31,6 +31,8 @@ TEST(ScanModel, NumbersTable) {
   };
   const std::vector<Case> cases = {
       {"one digit, then a blank", "7 18.93 text", 0, 7, 1},
+      {"four digits, the most of the short conversion", "9999 18.93", 0, 9999, 4},
+      {"five digits, the fewest of the long one", "99999 18.93", 0, 99999, 5},
       {"seven digits fill the word but one", "9786981 x", 0, 9786981, 7},
       {"eight digits: the word is all digits", "97869812 x", 0, 97869812, 8},
       {"the seconds of a time", "12 1161.84 x", 3, 1161, 7},
