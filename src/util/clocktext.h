@@ -47,16 +47,12 @@ class Clock {
       case Kind::kTenths:
         if (static_cast<uint64_t>(a_) < 360000) {
           const auto t = static_cast<uint32_t>(a_);
-          const uint32_t s = t / 10;
-          return detail::put_short_clock(dst, s / 3600, s / 60 % 60, s % 60, t % 10 * 10);
+          return detail::put_short_seconds(dst, t / 10, t % 10 * 10);
         }
         break;
       case Kind::kTime:
-        if (static_cast<uint64_t>(a_) < 36000 && static_cast<uint64_t>(b_) < 1000000) {
-          const auto s = static_cast<uint32_t>(a_);
-          return detail::put_short_clock(dst, s / 3600, s / 60 % 60, s % 60,
-                                         (static_cast<uint32_t>(b_) * 100 + 50) / 1000000);
-        }
+        if (static_cast<uint64_t>(a_) < 36000 && static_cast<uint64_t>(b_) < 1000000)
+          return detail::put_short_seconds(dst, static_cast<uint32_t>(a_), (static_cast<uint32_t>(b_) * 100 + 50) / 1000000);
         break;
     }
     return print_general(dst);
@@ -73,11 +69,6 @@ class Clock {
         break;
     }
     const TimeValue time{static_cast<uint32_t>(a_), static_cast<uint32_t>(b_)};
-    // timetostr's own fast case, printed here rather than copied from its buffer.
-    if (time.sec < 36000 && time.usec < 1000000) {
-      const uint32_t s = time.sec;
-      return detail::put_short_clock(dst, s / 3600, s / 60 % 60, s % 60, (time.usec * 100 + 50) / 1000000);
-    }
     TimeText text;
     const std::string_view s = timetostr(time, text, 100);
     std::memcpy(dst, s.data(), s.size());

@@ -53,6 +53,12 @@ inline char* put2(char* p, uint32_t v) {
   return p + 10;
 }
 
+// The same for a count of seconds below ten hours and its hundredths.
+[[gnu::always_inline]] inline char* put_short_seconds(char* p, uint32_t seconds, uint32_t hundredths) {
+  const uint32_t minutes = seconds / 60;
+  return put_short_clock(p, minutes / 60, minutes % 60, seconds - minutes * 60, hundredths);
+}
+
 }  // namespace detail
 
 // Parses "H:M:S.F" (any single non-digit separates the fields) at
@@ -84,8 +90,7 @@ inline int strtotime(std::string_view text, TimeValue& time, int64_t resolution)
 inline std::string_view timetostr(const TimeValue& time, TimeText& buffer, int64_t resolution) {
   // Hundredths below ten hours.
   if (resolution == 100 && time.sec < 36000 && time.usec < 1000000) {
-    const uint32_t s = time.sec;
-    char* const end = detail::put_short_clock(buffer.data, s / 3600, s / 60 % 60, s % 60, (time.usec * 100 + 50) / 1000000);
+    char* const end = detail::put_short_seconds(buffer.data, time.sec, (time.usec * 100 + 50) / 1000000);
     *end = '\0';
     buffer.size = 10;
     return buffer.view();
@@ -111,8 +116,7 @@ inline char* put_clock(char* dst, int64_t hours, int64_t minutes, int64_t second
 inline char* put_tenths(char* dst, int64_t tenths) {
   if (static_cast<uint64_t>(tenths) < 360000) {
     const auto t = static_cast<uint32_t>(tenths);
-    const uint32_t s = t / 10;
-    return detail::put_short_clock(dst, s / 3600, s / 60 % 60, s % 60, t % 10 * 10);
+    return detail::put_short_seconds(dst, t / 10, t % 10 * 10);
   }
   return put_clock(dst, tenths / 36000, (tenths / 600) % 60, (tenths / 10) % 60, (tenths % 10) * 10);
 }
