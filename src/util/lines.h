@@ -100,7 +100,8 @@ inline size_t whole_line(std::string_view avail, size_t max) {
   const size_t n = std::min(avail.size(), max);
   const char* p = avail.data();
   const size_t i = find_stop(p, n);
-  if (i < n && p[i] != '\0' && i + 1 < avail.size()) return i + 1;
+  // A CR must have the byte after it buffered, to tell CR LF from CR.
+  if (i < n && (p[i] == '\n' || (p[i] == '\r' && i + 1 < avail.size()))) return i + 1;
   return 0;
 }
 
@@ -118,7 +119,8 @@ bool qfgets_into_spare(LineRef& line, std::string& spare, int32_t limit, InStrea
 namespace detail {
 
 inline bool take_whole_line(LineRef& line, InStream& in, std::string_view avail, size_t end, size_t n) {
-  if (end >= n || avail[end] == '\0' || end + 1 >= avail.size()) return false;
+  // A CR must have the byte after it buffered, to tell CR LF from CR.
+  if (end >= n || !(avail[end] == '\n' || (avail[end] == '\r' && end + 1 < avail.size()))) return false;
   const size_t used = consumed(avail, end + 1);
   char* const p = in.writable_data();
   p[end] = '\n';

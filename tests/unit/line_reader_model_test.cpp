@@ -127,6 +127,8 @@ TEST(LineReaderModel, FileBlockBoundariesMatchByteReading) {
       bytes[edge - 1] = '\r';
       bytes[edge] = '\n';
     }
+    // And an LF as the last byte of a block.
+    for (size_t edge : {size_t{3} << 16, size_t{5} << 16}) bytes[edge - 1] = '\n';
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
