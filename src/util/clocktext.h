@@ -32,32 +32,10 @@ class Clock {
   static Clock of_time(const TimeValue& time) { return Clock(Kind::kTime, time.sec, time.usec, 0, 0); }
 
   // Writes the text at `dst`, which has room for kMaxText bytes; returns its end.
-  // A time below ten hours, the usual event time, is printed inline; where
-  // the clock was made in sight, its kind is known and the rest goes.
+  // Inline, so that where the clock is made in sight of the call its kind
+  // is known and only that kind's printer stays, which prints the usual
+  // times (below ten hours) inline too.
   [[gnu::always_inline]] char* print(char* dst) const {
-    switch (kind_) {
-      case Kind::kFields:
-        if (static_cast<uint64_t>(a_) < 10 && static_cast<uint64_t>(b_) < 100 && static_cast<uint64_t>(c_) < 100 &&
-            static_cast<uint64_t>(d_) < 100)
-          return detail::put_short_clock(dst, static_cast<uint32_t>(a_), static_cast<uint32_t>(b_),
-                                         static_cast<uint32_t>(c_), static_cast<uint32_t>(d_));
-        break;
-      case Kind::kSeconds:
-        break;
-      case Kind::kTenths:
-        if (static_cast<uint64_t>(a_) < 360000) {
-          const auto t = static_cast<uint32_t>(a_);
-          return detail::put_short_seconds(dst, t / 10, t % 10 * 10);
-        }
-        break;
-      case Kind::kTime:
-        if (static_cast<uint64_t>(a_) < 36000 && static_cast<uint64_t>(b_) < 1000000)
-          return detail::put_short_seconds(dst, static_cast<uint32_t>(a_), (static_cast<uint32_t>(b_) * 100 + 50) / 1000000);
-        break;
-    }
-    return print_general(dst);
-  }
-  [[gnu::noinline]] char* print_general(char* dst) const {
     switch (kind_) {
       case Kind::kFields:
         return put_clock(dst, a_, b_, c_, d_);
@@ -68,11 +46,10 @@ class Clock {
       case Kind::kTime:
         break;
     }
-    const TimeValue time{static_cast<uint32_t>(a_), static_cast<uint32_t>(b_)};
-    TimeText text;
-    const std::string_view s = timetostr(time, text, 100);
-    std::memcpy(dst, s.data(), s.size());
-    return dst + s.size();
+    // timetostr's own short form, printed here rather than copied from its buffer.
+    if (static_cast<uint64_t>(a_) < 36000 && static_cast<uint64_t>(b_) < 1000000)
+      return detail::put_short_seconds(dst, static_cast<uint32_t>(a_), (static_cast<uint32_t>(b_) * 100 + 50) / 1000000);
+    return print_long_time(dst);
   }
 
   // True when this time, as printed, is before `other`.
@@ -94,6 +71,13 @@ class Clock {
 
  private:
   enum class Kind : uint8_t { kFields, kSeconds, kTenths, kTime };
+  // A time value of ten hours or more, as timetostr prints it.
+  [[gnu::noinline]] char* print_long_time(char* dst) const {
+    TimeText text;
+    const std::string_view s = timetostr({static_cast<uint32_t>(a_), static_cast<uint32_t>(b_)}, text, 100);
+    std::memcpy(dst, s.data(), s.size());
+    return dst + s.size();
+  }
   // The time in hundredths, as print() shows it; wide enough for any fields.
   __extension__ using Wide = __int128;
   static constexpr bool is32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
