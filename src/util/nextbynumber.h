@@ -56,15 +56,51 @@ namespace quorvex {
 
 namespace detail {
 
+// An array of trivially copyable items that grows: from malloc, doubling
+// in place where the system can (realloc), until it reaches its full size,
+// where it moves into large pages (fewer page faults for a table that is
+// filled at once). Its first `used` items are kept.
+inline constexpr size_t kLargePage = size_t{2} << 20;
+template <class T>
+struct ArrayFree {
+  bool large;
+  void operator()(T* p) const {
+    if (large) ::operator delete[](p, std::align_val_t{kLargePage});
+    else std::free(p);
+  }
+};
+template <class T>
+using Array = std::unique_ptr<T[], ArrayFree<T>>;
+// A full size of whole large pages.
+template <class T>
+Array<T> large_page_array(size_t n) {
+  void* const p = ::operator new[](n * sizeof(T), std::align_val_t{kLargePage});
+  for (size_t page = 0; page < n * sizeof(T); page += kLargePage)
+    host::advise_large_pages(static_cast<char*>(p) + page, kLargePage);
+  return Array<T>(static_cast<T*>(p), ArrayFree<T>{true});
+}
+template <class T>
+Array<T> grow_array(Array<T> array, size_t used, size_t n, size_t full) {
+  static_assert(std::is_trivially_copyable_v<T>, "items move by realloc and memcpy");
+  if (n == full) {
+    Array<T> large = large_page_array<T>(n);
+    if (used != 0) std::memcpy(large.get(), array.get(), used * sizeof(T));
+    return large;
+  }
+  void* const p = std::realloc(array.get(), n * sizeof(T));
+  if (p == nullptr) throw std::bad_alloc();
+  (void)array.release();
+  return Array<T>(static_cast<T*>(p), ArrayFree<T>{false});
+}
+
 // Items kept in the order they come, in blocks of kPerBlock, each whole
 // large pages (an item's size is a multiple of 4 bytes, so 2^19 of them are a
-// multiple of 2 MB); the first block grows to that size as items come,
-// doubling in place where the system can (realloc), so that a list of any
-// size takes little more room than its items; at its full size it moves
-// into large pages. Item i is so item
-// i % kPerBlock of block i / kPerBlock. The items are read once more in
-// their order through current() and pass(). A list holds at most kMaxItems
-// (rounded down to whole blocks): a push beyond throws std::length_error.
+// multiple of 2 MB). The first block grows to that size as items come (a
+// growing Array), so that a list of any size takes little more room than
+// its items. Item i is so item i % kPerBlock of block i / kPerBlock. The
+// items are read once more in their order through current() and pass(). A
+// list holds at most kMaxItems (rounded down to whole blocks): a push beyond
+// throws std::length_error.
 template <class T, size_t kMaxItems = SIZE_MAX>
 class Blocks {
  public:
@@ -110,59 +146,25 @@ class Blocks {
   void pass() { ++read_; }
 
  private:
-  static constexpr size_t kLargePage = size_t{2} << 20;
   static_assert(kPerBlock * sizeof(T) % kLargePage == 0);
   static constexpr size_t kFirstBlock = 256;
-  static_assert(std::is_trivially_copyable_v<T>, "the first block grows by realloc");
 
-  // The first block comes from malloc, to grow by realloc; the others are
-  // aligned to large pages.
-  struct BlockFree {
-    bool large;
-    void operator()(T* p) const {
-      if (large) ::operator delete[](p, std::align_val_t{kLargePage});
-      else std::free(p);
-    }
-  };
-  using Block = std::unique_ptr<T[], BlockFree>;
-  static Block make_large_block() {
-    void* const p = ::operator new[](kPerBlock * sizeof(T), std::align_val_t{kLargePage});
-    for (size_t page = 0; page < kPerBlock * sizeof(T); page += kLargePage)
-      host::advise_large_pages(static_cast<char*>(p) + page, kLargePage);
-    return Block(static_cast<T*>(p), BlockFree{true});
-  }
-  // The first block, or a larger one for its items: `block` is reused.
-  static Block grow_small_block(Block block, size_t n) {
-    void* const p = std::realloc(block.get(), n * sizeof(T));
-    if (p == nullptr) throw std::bad_alloc();
-    (void)block.release();
-    return Block(static_cast<T*>(p), BlockFree{false});
-  }
   [[gnu::noinline]] void new_block() {
-    if (blocks_.empty()) {
-      blocks_.push_back(grow_small_block(Block(nullptr, BlockFree{false}), kFirstBlock));
-      fill_ = block(0);
-      block_end_ = fill_ + kFirstBlock;
-    } else if (blocks_.size() == 1 && 2 * count_ < kPerBlock) {  // the first block grows
-      const size_t size = 2 * count_;
-      blocks_[0] = grow_small_block(std::move(blocks_[0]), size);
+    if (blocks_.size() == 1 && count_ < kPerBlock) {  // the first block grows
+      const size_t size = std::min(2 * count_, kPerBlock);
+      blocks_[0] = grow_array(std::move(blocks_[0]), count_, size, kPerBlock);
       fill_ = block(0) + count_;
       block_end_ = block(0) + size;
-    } else if (blocks_.size() == 1 && count_ < kPerBlock) {
-      // At its full size it moves into large pages, as the blocks after it.
-      Block large = make_large_block();
-      std::memcpy(large.get(), block(0), count_ * sizeof(T));
-      blocks_[0] = std::move(large);
-      fill_ = block(0) + count_;
-      block_end_ = block(0) + kPerBlock;
-    } else {
-      if (count_ > kMaxItems - kPerBlock) throw std::length_error("more items than a list holds");
-      blocks_.push_back(make_large_block());
-      fill_ = blocks_.back().get();
-      block_end_ = fill_ + kPerBlock;
+      return;
     }
+    if (count_ > kMaxItems - kPerBlock) throw std::length_error("more items than a list holds");
+    blocks_.push_back(blocks_.empty() ? grow_array(Block(nullptr, ArrayFree<T>{false}), 0, kFirstBlock, kPerBlock)
+                                      : large_page_array<T>(kPerBlock));
+    fill_ = blocks_.back().get();
+    block_end_ = fill_ + (blocks_.size() == 1 ? kFirstBlock : kPerBlock);
   }
 
+  using Block = Array<T>;
   std::vector<Block> blocks_;
   T* fill_ = nullptr;       // where the next item goes
   T* block_end_ = nullptr;  // the end of its block
@@ -202,35 +204,17 @@ class AnsweredAsTheyCome {
   // Nearly always the entry just before.
   Value& answer_of(size_t place) { return place + 1 == answers_.size() ? answers_.back() : answers_[place]; }
 
-  // The table grows with the numbers, eightfold up to kNumbers; its full
-  // size (4 MB) lies in large pages.
+  // The table grows with the numbers, eightfold up to kNumbers (4 MB, in
+  // large pages).
   [[gnu::noinline]] void grow_table(uint32_t number) {
     const size_t size = std::max<size_t>(number + 1, std::min<size_t>(std::max<size_t>(8 * size_, 4096), kNumbers));
-    Table table = size == kNumbers ? large_table() : Table(new uint32_t[size], TableFree{false});
-    if (size_ != 0) std::memcpy(table.get(), last_.get(), size_ * sizeof(uint32_t));
-    std::memset(table.get() + size_, 0, (size - size_) * sizeof(uint32_t));
-    last_ = std::move(table);
+    last_ = grow_array(std::move(last_), size_, size, kNumbers);
+    std::memset(last_.get() + size_, 0, (size - size_) * sizeof(uint32_t));
     size_ = size;
   }
 
-  static constexpr size_t kLargePage = size_t{2} << 20;
-  static_assert(kNumbers * sizeof(uint32_t) % kLargePage == 0);
-  struct TableFree {
-    bool large;
-    void operator()(uint32_t* p) const {
-      if (large) ::operator delete[](p, std::align_val_t{kLargePage});
-      else delete[] p;
-    }
-  };
-  using Table = std::unique_ptr<uint32_t[], TableFree>;
-  static Table large_table() {
-    void* const p = ::operator new[](kNumbers * sizeof(uint32_t), std::align_val_t{kLargePage});
-    host::advise_large_pages(p, kNumbers * sizeof(uint32_t));
-    return Table(static_cast<uint32_t*>(p), TableFree{true});
-  }
-
   Blocks<Value, UINT32_MAX> answers_;  // places + 1 are kept in 32 bits
-  Table last_{nullptr, TableFree{false}};  // by number: one more than the place of its last entry, or 0
+  Array<uint32_t> last_{nullptr, ArrayFree<uint32_t>{false}};  // by number: one more than the place of its last entry, or 0
   size_t size_ = 0;
 };
 
