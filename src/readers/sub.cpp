@@ -177,9 +177,11 @@ Coded convert_codes(std::string_view line, size_t text, size_t bs, std::string& 
     tline.push_back('}');
     at = close + 1;
 
-    // The text so far, and the rest of the line as it was read.
+    // The text so far, and the rest of the line as it was read, which can
+    // be groups and white space alone only where it begins with one of them
+    // (or is empty).
     for (; tested < tline.size(); ++tested) test = brace_step(test, tline[tested]);
-    if (test == Braces::kBetween) {
+    if (test == Braces::kBetween && (at == line.size() || is_space(line[at]) || line[at] == '{')) {
       if (only_from == std::string_view::npos) groups_to_end(line, only_from = at, only);
       if (only[at - only_from] != 0) {
         tline.append(line.substr(at));

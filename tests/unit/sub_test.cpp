@@ -187,6 +187,8 @@ TEST(SubSonic, Codes) {
       {"braces of the input count as groups", "3 5.00 {x} \\i\\ {y z}\n", "# 3 5.00 {x} {i} {y z}\n"},
       {"a text between groups", "3 5.00 \\i\\ \\b\\ x \\u\\\n", "0:00:05.00 0:00:00.00 D {i} {b} x {u}\n"},
       {"a group of the input may hold later codes", "3 5.00 \\i\\{ \\b\\ }\n", "# 3 5.00 {i}{ \\b\\ }\n"},
+      {"groups after a tab", "3 5.00 \\i\\\t{y}\n", "# 3 5.00 {i}\t{y}\n"},
+      {"a closing brace is text", "3 5.00 \\i\\} {y}\n", "0:00:05.00 0:00:00.00 D {i}} {y}\n"},
       {"an unpartnered brace of the input is not a group", "3 5.00 \\i\\ {x\n",
        "0:00:05.00 0:00:00.00 D {i} {x\n"},
       {"a brace inside a group", "3 5.00 \\{\\\n", "# 3 5.00 {{}\n"},
