@@ -204,10 +204,10 @@ class AnsweredAsTheyCome {
   // Nearly always the entry just before.
   Value& answer_of(size_t place) { return place + 1 == answers_.size() ? answers_.back() : answers_[place]; }
 
-  // The table grows with the numbers, eightfold up to kNumbers (4 MB, in
-  // large pages).
+  // The table grows with the numbers, doubling up to kNumbers (4 MB, in
+  // large pages), so that it takes at most 8 bytes a number.
   [[gnu::noinline]] void grow_table(uint32_t number) {
-    const size_t size = std::max<size_t>(number + 1, std::min<size_t>(std::max<size_t>(8 * size_, 4096), kNumbers));
+    const size_t size = std::max<size_t>(number + 1, std::min<size_t>(std::max<size_t>(2 * size_, 4096), kNumbers));
     last_ = grow_array(std::move(last_), size_, size, kNumbers);
     std::memset(last_.get() + size_, 0, (size - size_) * sizeof(uint32_t));
     size_ = size;
