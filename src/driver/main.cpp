@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -130,14 +132,24 @@ Outcome convert_file(const std::string& arg, Consoles& con, bool echo, bool& war
   }
 
   Diagnostics found;
-  const ReaderStatus status = convert_stream(*format, in, file.sink(), outcon, echo, found);
+  // An input too large for the memory at hand fails on its own: what it
+  // took is given back as the conversion unwinds, and the next file goes on.
+  ReaderStatus status = 0;
+  bool out_of_memory = false;
+  try {
+    status = convert_stream(*format, in, file.sink(), outcon, echo, found);
+  } catch (const std::bad_alloc&) {
+    out_of_memory = true;
+  } catch (const std::length_error&) {
+    out_of_memory = true;
+  }
   // A read or write fault is a failure like a bad status, and the output,
   // lacking what the input held, does not replace an earlier file.
   const bool read_fault = in.error();
   const int read_errno = in.error_number();
   in.close();
   bool written = false;
-  if (read_fault) file.discard();
+  if (read_fault || out_of_memory) file.discard();
   else written = file.commit();
   if (status != 0 || !written) outcon.write("Error in file!\n");
   outcon.flush();
@@ -145,7 +157,8 @@ Outcome convert_file(const std::string& arg, Consoles& con, bool echo, bool& war
   for (const std::string& line : found.lines(arg + ":")) con.err.write(line);
   con.err.flush();
   warned = !found.empty();
-  if (read_fault) con.fault(arg, system_reason(read_errno));
+  if (out_of_memory) con.fault(arg, "not enough memory to convert it");
+  else if (read_fault) con.fault(arg, system_reason(read_errno));
   else if (!written) con.fault(outfname, system_reason(file.error_number()));
   else if (status != 0) con.fault(arg, "not every line converted (see the warnings)");
   return status <= 0 && written ? Outcome::kConverted : Outcome::kFailed;

@@ -181,6 +181,34 @@ TEST_P(FileSizeLimit, LeavesTheEarlierOutputAlone) {
 
 INSTANTIATE_TEST_SUITE_P(SignalIgnoredOrNot, FileSizeLimit, ::testing::Bool());
 
+// An input too large for the memory at hand, played by a limit on the
+// address space: SubSonic keeps a stop time for every numbered line, and
+// 2.5 million of them take more than the limit leaves. That file fails on
+// its own, without an output, and the next one converts.
+TEST_F(IoFaults, InputTooLargeForTheMemoryFailsAlone) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+#endif
+  std::string lines;
+  for (int i = 0; i < 2500000; ++i) lines += "1 1\n";
+  write_file(dir_ / "big.sub", lines);
+  write_file(dir_ / "small.pjs", "1,2,\"a\"\n");
+
+  const Result r = run({"big.sub", "small.pjs"}, dir_, [] {
+    const rlimit lim{24 << 20, 24 << 20};
+    setrlimit(RLIMIT_AS, &lim);
+  });
+  EXPECT_EQ(r.console, "\nConverting SubSonic script big.sub\nError in file!\n" + std::string(kPjs) + "small.pjs\n" +
+                           std::string(kFailed));
+  EXPECT_EQ(r.errors.substr(0, r.errors.find('\n')), "quorvex: big.sub: not enough memory to convert it");
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(list_dir(dir_), (std::set<std::string>{"big.sub", "small.pjs", "small.qz"}));
+}
+
 // Names that cannot be created print their message before any reader runs.
 TEST_F(IoFaults, OutputThatCannotBeCreated) {
   struct Case {
