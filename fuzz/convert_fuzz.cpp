@@ -19,6 +19,7 @@
 #include "util/diagnostics.h"
 #include "util/instream.h"
 #include "util/text.h"
+#include "support/crlf.h"
 
 namespace {
 
@@ -55,15 +56,6 @@ Model model(const quorvex::Format& format, std::string_view input) {
   for (std::string& line : m.lines)
     if (!line.empty() && line.back() == '\n') line.pop_back();
   return m;
-}
-
-std::string with_crlf(std::string_view text) {
-  std::string r;
-  for (char c : text) {
-    if (c == '\n') r += '\r';
-    r += c;
-  }
-  return r;
 }
 
 std::string upper(std::string_view s) {
@@ -104,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.console = true;
     const auto crlf = quorvex::convert(input, upper(extension), options);
     if (!crlf) fault(extension, "convert did not know the extension in capitals");
-    if (crlf->output != with_crlf(want.output)) fault(extension, "CR LF changed more than the line ends");
+    if (crlf->output != test_support::crlf(want.output)) fault(extension, "CR LF changed more than the line ends");
     if (crlf->status != want.status || crlf->warnings.size() != want.lines.size())
       fault(extension, "CR LF changed the status or the warnings");
     for (size_t i = 0; i < want.lines.size(); ++i)

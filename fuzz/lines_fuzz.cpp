@@ -11,6 +11,7 @@
 #include "output/lines.h"
 #include "output/output.h"
 #include "output/sink.h"
+#include "support/crlf.h"
 
 using namespace quorvex;
 
@@ -19,15 +20,6 @@ namespace {
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "%s\n", what);
   std::abort();
-}
-
-std::string crlf(std::string_view s) {
-  std::string r;
-  for (char c : s) {
-    if (c == '\n') r += '\r';
-    r += c;
-  }
-  return r;
 }
 
 }  // namespace
@@ -80,6 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (plain.contents() != want) fail("a line differs from its pieces joined");
   if (console.contents() != want) fail("the echo differs from the file");
-  if (wide.contents() != crlf(want)) fail("a CR LF line differs from its pieces joined");
+  if (wide.contents() != test_support::crlf(want)) fail("a CR LF line differs from its pieces joined");
   return 0;
 }

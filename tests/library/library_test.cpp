@@ -19,6 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/crlf.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -80,15 +82,6 @@ std::vector<std::string> texts_of(const quorvex::Result& r) {
   std::vector<std::string> texts;
   for (const quorvex::Warning& w : r.warnings) texts.push_back(w.text);
   return texts;
-}
-
-std::string crlf(std::string_view text) {
-  std::string r;
-  for (char c : text) {
-    if (c == '\n') r += '\r';
-    r += c;
-  }
-  return r;
 }
 
 TEST(Formats, TableAndLookupAsTheProgramHasThem) {
@@ -159,8 +152,8 @@ TEST(Convert, CrLfEndsEveryLineOfTheOutputAndTheConsole) {
     const auto a = quorvex::convert(input, extension_of(script), lf);
     const auto b = quorvex::convert(input, extension_of(script), crlf_options);
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(b->output, crlf(a->output));
-    EXPECT_EQ(b->console, crlf(a->console));
+    EXPECT_EQ(b->output, test_support::crlf(a->output));
+    EXPECT_EQ(b->console, test_support::crlf(a->console));
     EXPECT_EQ(texts_of(*b), texts_of(*a));
 
     qz_result* c = nullptr;

@@ -10,18 +10,10 @@
 #include <vector>
 
 #include "util/host.h"
+#include "support/crlf.h"
 
 namespace quorvex {
 namespace {
-
-std::string crlf(std::string_view s) {
-  std::string r;
-  for (char c : s) {
-    if (c == '\n') r += '\r';
-    r += c;
-  }
-  return r;
-}
 
 // Each case is a sequence of writes: a line end split from its line, one
 // already preceded by "\r", several in a row, none at all.
@@ -46,7 +38,7 @@ TEST(Sink, TextLineEndsBecomeCrLf) {
       bytes.write(w);
     }
     EXPECT_EQ(text.contents(), c.want);
-    EXPECT_EQ(crlf(bytes.contents()), c.want);
+    EXPECT_EQ(test_support::crlf(bytes.contents()), c.want);
   }
 }
 
@@ -72,7 +64,7 @@ TEST(Sink, FileGetsTheHostsLineEnds) {
   const std::string got{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   in.close();
   std::filesystem::remove(path);
-  EXPECT_EQ(got == crlf(written), host::kCrLfText);
+  EXPECT_EQ(got == test_support::crlf(written), host::kCrLfText);
   EXPECT_EQ(got == written, !host::kCrLfText);
 }
 
