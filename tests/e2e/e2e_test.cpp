@@ -34,16 +34,16 @@
 #include <string>
 #include <vector>
 
+#include "support/crlf.h"
+#include "support/files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string g_program;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+using test_support::read_file;
 
 std::vector<std::string> read_lines(const fs::path& p) {
   std::vector<std::string> lines;
@@ -63,16 +63,6 @@ std::set<std::string> list_tree(const fs::path& root) {
 bool crlf_host() {
   const char* v = std::getenv("QUORVEX_E2E_CRLF");
   return v && std::string_view(v) == "1";
-}
-
-std::string to_crlf(std::string_view s) {
-  std::string r;
-  r.reserve(s.size() + s.size() / 16);
-  for (char c : s) {
-    if (c == '\n') r += '\r';
-    r += c;
-  }
-  return r;
 }
 
 struct RunResult {
@@ -135,16 +125,16 @@ TEST_P(E2E, MatchesFixture) {
   EXPECT_EQ(r.status, want_status);
   const bool crlf = crlf_host();
   const std::string want_console = read_file(dir / "stdout");
-  EXPECT_EQ(r.console, crlf ? to_crlf(want_console) : want_console);
+  EXPECT_EQ(r.console, crlf ? test_support::crlf(want_console) : want_console);
   const std::string want_errors = fs::exists(dir / "stderr") ? read_file(dir / "stderr") : std::string();
-  EXPECT_EQ(r.errors, crlf ? to_crlf(want_errors) : want_errors);
+  EXPECT_EQ(r.errors, crlf ? test_support::crlf(want_errors) : want_errors);
 
   std::set<std::string> want_files = list_tree(dir / "in");
   for (const auto& name : list_tree(dir / "expect")) {
     want_files.insert(name);
     std::string want = read_file(dir / "expect" / name);
     const bool untouched_input = fs::exists(dir / "in" / name) && read_file(dir / "in" / name) == want;
-    if (crlf && fs::path(name).extension() == ".qz" && !untouched_input) want = to_crlf(want);
+    if (crlf && fs::path(name).extension() == ".qz" && !untouched_input) want = test_support::crlf(want);
     EXPECT_EQ(read_file(work / name), want) << "file " << name;
   }
   EXPECT_EQ(list_tree(work), want_files);

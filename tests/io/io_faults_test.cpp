@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,15 +29,8 @@ namespace {
 constexpr std::string_view kPjs = "\nConverting Phoenix Japanimation Society script ";
 constexpr std::string_view kFailed = "\nSome file(s) may have failed to convert properly.\n";
 
-std::string read_file(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& p, std::string_view bytes) {
-  std::ofstream f(p, std::ios::binary);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using test_support::read_file;
+using test_support::write_file;
 
 std::set<std::string> list_dir(const fs::path& dir) {
   std::set<std::string> names;

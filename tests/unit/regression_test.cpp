@@ -14,14 +14,13 @@
 
 #include "../../fuzz/checks.h"
 
+#include "support/files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+using test_support::read_file;
 
 TEST(Regressions, ReplayClean) {
   const fs::path root = fs::path(QUORVEX_TEST_DATA) / "regressions";
