@@ -30,6 +30,7 @@ std::string reason_of(const std::error_code& ec) { return ec.message(); }
 struct Entry {
   std::string name;
   bool folder = false;
+  std::string fault;  // what it is cannot be told: why
 };
 
 // The entries of one folder worth visiting, sorted; false (with the
@@ -39,9 +40,11 @@ bool list_folder(const std::string& path, std::vector<Entry>& entries, std::erro
   for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
     std::error_code kind_ec;
     const fs::file_status own = it->symlink_status(kind_ec);
-    if (kind_ec) continue;  // gone since it was listed
-    Entry e{name_of(it->path().filename())};
-    if (fs::is_directory(own)) {
+    Entry e{name_of(it->path().filename()), false, {}};
+    if (kind_ec == std::errc::no_such_file_or_directory) continue;  // gone since it was listed
+    if (kind_ec) {
+      e.fault = reason_of(kind_ec);
+    } else if (fs::is_directory(own)) {
       e.folder = true;
     } else if (!is_script_name(e.name)) {
       continue;
@@ -74,7 +77,7 @@ void walk(const std::string& folder, size_t below, std::vector<Input>& out) {
   for (Entry& e : entries) {
     std::string path = ends_in_separator ? folder + e.name : folder + kSeparator + e.name;
     if (e.folder) walk(path, below, out);
-    else out.push_back({std::move(path), below, {}});
+    else out.push_back({std::move(path), below, std::move(e.fault)});
   }
 }
 
