@@ -34,7 +34,7 @@ Target target_of(const Input& input, const std::string& output_dir) {
   // folder, or the bare name.
   const size_t from = input.below != Input::kNamed ? input.below : last_separator_end(stem);
   t.output = output_dir;
-  if (!host::is_path_separator(t.output.back())) t.output += host::kPathSeparators[0];
+  if (!host::is_path_separator(t.output.back())) t.output += '/';  // taken by every host
   t.output.append(stem, std::min(from, stem.size()));
   t.output += ".qz";
   return t;

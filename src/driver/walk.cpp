@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The separator put between a folder and a name found in it.
-constexpr char kSeparator = host::kPathSeparators[0];
+constexpr char kSeparator = '/';  // taken by every host, and the same text on each
 
 // The extension rule of the file arguments (the text after the last "."
 // that is not the first byte), applied to a name found in a folder.
