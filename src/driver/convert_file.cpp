@@ -185,6 +185,12 @@ FileResult convert_file(const Input& input, const Target& target, const Settings
     con.fault(outfname, "exists: not replaced");
     return result;
   }
+  if (!filter && target.folder_errno != 0) {
+    outcon.write("Could not create output file.");
+    outcon.flush();
+    con.fault(outfname, system_reason(target.folder_errno));
+    return result;
+  }
   OutputFile file(outfname, filter, settings.crlf || host::kCrLfText);
   if (!file.open()) {
     outcon.write("Could not create output file.");

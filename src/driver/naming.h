@@ -13,6 +13,7 @@ namespace quorvex {
 struct Target {
   const Format* format = nullptr;  // null: no extension, or one not ours
   std::string output;              // where the .qz goes
+  int folder_errno = 0;            // its folder could not be made: why
 };
 
 // With an empty `output_dir`, the input's name up to its last "." and

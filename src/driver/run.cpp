@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -35,11 +36,12 @@ std::vector<size_t> earlier_writers(const std::vector<Input>& inputs, const RunS
   return after;
 }
 
-// The folders an output under --output-dir goes into; a fault shows when
-// the output itself cannot be made.
-void make_folders_for(const std::string& output) {
+// The folders an output under --output-dir goes into; the error number
+// when they cannot be made.
+int make_folders_for(const std::string& output) {
   std::error_code ec;
   std::filesystem::create_directories(path_of(output).parent_path(), ec);
+  return ec && ec.category() == std::generic_category() ? ec.value() : ec ? EIO : 0;
 }
 
 class Run {
@@ -66,8 +68,9 @@ class Run {
       con.fault(in.name, in.fault);
       return {true, false};
     }
-    const Target t = target_of(in, settings_.output_dir);
-    if (t.format && !settings_.output_dir.empty() && !is_filter(in.name, settings_.file)) make_folders_for(t.output);
+    Target t = target_of(in, settings_.output_dir);
+    if (t.format && !settings_.output_dir.empty() && !is_filter(in.name, settings_.file))
+      t.folder_errno = make_folders_for(t.output);
     const FileResult r = convert_file(in, t, settings_.file, con);
     const size_t before = after_[i] == kNoTask ? kNoTask : writer_[after_[i]];
     writer_[i] = r.written ? i : before;
