@@ -1,6 +1,11 @@
 #include "driver/convert_file.h"
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +14,7 @@
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "driver/outfile.h"
 #include "library/convert.h"
@@ -60,6 +66,21 @@ bool can_seek(std::FILE* f) {
   return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Standard input as a stream of its own, which the conversion may close
+// (a second "-" then reads what is left: nothing, from a pipe).
+std::FILE* own_stdin() {
+#ifdef _WIN32
+  const int fd = _dup(_fileno(stdin));
+  std::FILE* f = fd >= 0 ? _fdopen(fd, "rb") : nullptr;
+  if (fd >= 0 && !f) _close(fd);
+#else
+  const int fd = dup(fileno(stdin));
+  std::FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+  if (fd >= 0 && !f) close(fd);
+#endif
+  return f;
+}
+
 // A copy of a stream that cannot go back (a pipe), in an unnamed temporary
 // file that can: memory stays the same however long the input. Null with
 // errno set when the copy failed; the stream is closed either way.
@@ -67,7 +88,7 @@ std::FILE* held_copy(std::FILE* f, int& read_errno) {
   std::FILE* copy = std::tmpfile();
   if (!copy) {
     read_errno = errno;
-    if (f != stdin) std::fclose(f);
+    std::fclose(f);
     return nullptr;
   }
   std::vector<char> block(1 << 16);
@@ -77,7 +98,7 @@ std::FILE* held_copy(std::FILE* f, int& read_errno) {
   if (ok && std::ferror(f)) ok = false;
   if (ok) ok = std::fflush(copy) == 0 && std::fseek(copy, 0, SEEK_SET) == 0;
   read_errno = ok ? 0 : (errno != 0 ? errno : EIO);
-  if (f != stdin) std::fclose(f);
+  std::fclose(f);
   if (!ok) {
     std::fclose(copy);
     return nullptr;
@@ -89,23 +110,18 @@ std::FILE* held_copy(std::FILE* f, int& read_errno) {
 // reads twice and that cannot go back is held in a temporary file first.
 InStream open_input(const std::string& name, const Format& format, bool filter, int& errnum) {
   errno = 0;
-  std::FILE* f = filter ? stdin : std::fopen(name.c_str(), "rb");
+  std::FILE* f = filter ? own_stdin() : std::fopen(name.c_str(), "rb");
   if (!f) {
     errnum = errno;
     return InStream::adopt(nullptr);
   }
-  if (filter) host::set_binary(stdin);
+  if (filter) host::set_binary(f);
   if (format.reads_twice && !can_seek(f)) {
     f = held_copy(f, errnum);
     if (!f) return InStream::adopt(nullptr);
   }
   std::setvbuf(f, nullptr, _IONBF, 0);  // InStream buffers itself
   return InStream::adopt(f);
-}
-
-// Standard input is not ours to close.
-void close_input(InStream& in, bool filter) {
-  if (!filter) in.close();
 }
 
 // The output: a file put in place when complete, or standard output.
@@ -219,7 +235,7 @@ FileResult convert_file(const Input& input, const Target& target, const Settings
   // lacking what the input held, does not replace an earlier file.
   const bool read_fault = in.error();
   const int read_errno = in.error_number();
-  close_input(in, filter);
+  in.close();
   bool written = false;
   if (read_fault || out_of_memory) file.discard();
   else written = file.commit();

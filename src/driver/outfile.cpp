@@ -169,14 +169,29 @@ bool put_in_place(const std::string& temp, const std::string& path) {
 
 #else
 
-mode_t file_mode_for(const struct stat* existing) {
-  if (existing) return existing->st_mode & 07777;
+// The process's umask, taken once. Linux tells it without a change; else it
+// is set and put back, which prepare_outputs() does before any other thread
+// makes a file or folder.
+mode_t process_umask() {
   static const mode_t mask = [] {
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+      char line[256];
+      unsigned m = 0;
+      bool found = false;
+      while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &m) == 1;
+      std::fclose(f);
+      if (found) return static_cast<mode_t>(m);
+    }
     const mode_t m = umask(0);
     umask(m);
     return m;
   }();
-  return 0666 & ~mask;
+  return mask;
+}
+
+mode_t file_mode_for(const struct stat* existing) {
+  if (existing) return existing->st_mode & 07777;
+  return 0666 & ~process_umask();
 }
 
 std::FILE* create_temp(const std::string& path, std::string& temp, const struct stat* existing) {
@@ -210,6 +225,13 @@ bool put_in_place(const std::string& temp, const std::string& path) {
 #endif
 
 }  // namespace
+
+void prepare_outputs() {
+  install_cleanup();
+#ifndef _WIN32
+  process_umask();
+#endif
+}
 
 PendingOutput::PendingOutput(std::string path, bool crlf)
     : path_(std::move(path)), crlf_(crlf), sink_(Sink::adopt(nullptr)) {}

@@ -56,4 +56,8 @@ class PendingOutput {
   Sink sink_;
 };
 
+// What every output needs, done once on the calling thread before outputs
+// are made on several: the signal clean-up, the process's umask.
+void prepare_outputs();
+
 }  // namespace quorvex

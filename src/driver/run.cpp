@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "driver/naming.h"
+#include "driver/outfile.h"
 #include "driver/pool.h"
 #include "util/filename.h"
 
@@ -47,8 +48,12 @@ int make_folders_for(const std::string& output, std::string& made) {
   if (!made.empty() && name == made) return 0;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (!ec) made = std::move(name);
-  return ec && ec.category() == std::generic_category() ? ec.value() : ec ? EIO : 0;
+  if (!ec) {
+    made = std::move(name);
+    return 0;
+  }
+  const std::error_condition why = ec.default_error_condition();
+  return why.category() == std::generic_category() ? why.value() : EIO;
 }
 
 class Run {
@@ -118,6 +123,7 @@ struct Held {
 }  // namespace
 
 Tally convert_inputs(const std::vector<Input>& inputs, const RunSettings& settings, Consoles& con) {
+  prepare_outputs();
   const bool one_job = settings.jobs <= 1 || inputs.size() <= 1;
   Run run(inputs, settings, one_job ? 1 : settings.jobs);
   Tally tally;
