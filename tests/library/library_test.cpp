@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <quorvex/quorvex.hpp>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -94,6 +95,10 @@ TEST(Formats, TableAndLookupAsTheProgramHasThem) {
     EXPECT_EQ(quorvex::lookup_format(unknown), nullptr) << unknown;
   EXPECT_EQ(quorvex::version(), "2.6c");
   EXPECT_STREQ(qz_version(), "2.6c");
+  // In C++20 the table is a span, as it was before it was a view of its own.
+  const std::span<const quorvex::FormatInfo> span = quorvex::format_table();
+  EXPECT_EQ(span.data(), table.data());
+  EXPECT_EQ(span.size(), table.size());
 }
 
 TEST(Convert, EveryScriptAsTheProgramConvertsIt) {
