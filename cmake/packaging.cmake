@@ -92,7 +92,7 @@ install(FILES ${QUORVEX_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/
 include(CMakePackageConfigHelpers)
 set(_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Quorvex)
 install(EXPORT QuorvexTargets NAMESPACE Quorvex:: DESTINATION ${_cmake_dir} COMPONENT development)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/QuorvexConfig.cmake.in ${CMAKE_BINARY_DIR}/QuorvexConfig.cmake COPYONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/QuorvexConfig.cmake.in ${CMAKE_BINARY_DIR}/QuorvexConfig.cmake @ONLY)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/QuorvexConfigVersion.cmake
                                  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/QuorvexConfig.cmake ${CMAKE_BINARY_DIR}/QuorvexConfigVersion.cmake
@@ -144,7 +144,9 @@ set(CPACK_PACKAGE_VENDOR ${QUORVEX_CONTACT_NAME})
 set(CPACK_PACKAGE_CONTACT "${QUORVEX_CONTACT_NAME} <${QUORVEX_CONTACT_EMAIL}>")
 # Each package's description starts with its own summary line.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
-set(CPACK_STRIP_FILES ON)
+# Installed with their debug information, which debian-packages.cmake moves
+# into the -dbgsym packages.
+set(CPACK_STRIP_FILES OFF)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL program library development)
@@ -187,9 +189,19 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${_symbols} ${_triggers})
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian-library-packages.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian-packages.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/debian-source-date.cmake)
+find_program(QUORVEX_READELF NAMES readelf REQUIRED)
+set(CPACK_QUORVEX_OBJCOPY ${CMAKE_OBJCOPY})
+set(CPACK_QUORVEX_READELF ${QUORVEX_READELF})
+set(CPACK_QUORVEX_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_QUORVEX_CHANGELOG ${_changelog})
+set(CPACK_QUORVEX_DBGSYM_PACKAGES quorvex libquorvex1)
+set(CPACK_QUORVEX_STATIC_LIBRARIES ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/${CMAKE_STATIC_LIBRARY_PREFIX}quorvex${CMAKE_STATIC_LIBRARY_SUFFIX})
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# One source for all of them, as lintian groups the packages of a source.
+set(CPACK_DEBIAN_PACKAGE_SOURCE quorvex)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${QUORVEX_CONTACT_WEB}")
@@ -198,8 +210,16 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${QUORVEX_CONTACT_WEB}")
 find_program(QUORVEX_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(QUORVEX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The program's libquorvex.so.1 is the one just built.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+endif()
+# The program linked against libquorvex.so.1 calls its internal names (of
+# the version node QUORVEX_PRIVATE_2.6c), so it needs the library of its own
+# version exactly, which no symbols file can say.
+if(QUORVEX_SHARED_PROGRAM)
+  string(JOIN ", " CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libquorvex1 (= ${QUORVEX_VERSION_TEXT})" ${CPACK_DEBIAN_PACKAGE_DEPENDS})
 endif()
 
 include(CPack)

@@ -11,9 +11,11 @@
 #include <string_view>
 #include <utility>
 
+#include "util/exported.h"
+
 namespace quorvex {
 
-class Sink {
+class QUORVEX_PROGRAM_API Sink {
  public:
   // Creates or truncates `path`; check is_open().
   static Sink create_file(const std::string& path);
