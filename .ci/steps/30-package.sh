@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Install and package: builds the Debian packages with the package workflow
-# (quorvex, libquorvex1, libquorvex-dev and the debug symbols of the first
-# two, quorvex-dbgsym and libquorvex1-dbgsym) and runs lintian on them (any
+# (quorvex, libquorvex1, libquorvex-dev, python3-quorvex where python/ holds
+# the module, and the debug symbols of the first two, quorvex-dbgsym and
+# libquorvex1-dbgsym) and runs lintian on them (any
 # error or warning fails the step; the tags that remain with --pedantic are
 # explained below), checks the build's flags (dpkg-buildflags', -g, no
 # -Werror), builds the same commit a second time in another folder and
@@ -12,7 +13,7 @@
 # program, the manual page, the copyright file, the completion or a part of
 # the library is missing. With CI set, the packages are also installed for
 # real, the program run, its debug symbols found, a C program built against
-# the library, and purged again.
+# the library, the Python module imported and run, and all purged again.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -21,6 +22,10 @@ command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 command -v man >/dev/null || need+=(man-db)
 command -v lintian >/dev/null || need+=(lintian)
 command -v pkg-config >/dev/null || need+=(pkgconf)
+command -v readelf >/dev/null || need+=(binutils)
+if [ -f python/pyproject.toml ]; then
+  /usr/bin/python3 -c 'import setuptools.build_meta' 2>/dev/null || need+=(python3-setuptools)
+fi
 if [ ${#need[@]} -gt 0 ]; then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
@@ -41,6 +46,11 @@ devdeb=$(ls "$build"/libquorvex-dev_2.6c_*.deb) || fail "no libquorvex-dev_2.6c 
 dbgdeb=$(ls "$build"/quorvex-dbgsym_2.6c_*.deb) || fail "no quorvex-dbgsym_2.6c .deb"
 libdbgdeb=$(ls "$build"/libquorvex1-dbgsym_2.6c_*.deb) || fail "no libquorvex1-dbgsym_2.6c .deb"
 debs=("$deb" "$libdeb" "$devdeb" "$dbgdeb" "$libdbgdeb")
+pydeb=""
+if [ -f python/pyproject.toml ]; then
+  pydeb=$(ls "$build"/python3-quorvex_2.6c_all.deb) || fail "no python3-quorvex_2.6c_all.deb"
+  debs+=("$pydeb")
+fi
 
 # lintian, with the pedantic tags too: errors and warnings fail. It warns
 # when run as root, so it runs as nobody where it can. What remains:
@@ -225,6 +235,25 @@ for d in "$dbgdeb" "$libdbgdeb"; do
 done
 [ "$(dpkg-deb -f "$libdbgdeb" Multi-Arch)" = same ] || fail "libquorvex1-dbgsym is not Multi-Arch: same"
 
+# python3-quorvex: the module in Debian's folder for every Python 3, for
+# every architecture, over libquorvex1.
+if [ -n "$pydeb" ]; then
+  dpkg-deb -f "$pydeb" Package Architecture Section Depends
+  echo "$(basename "$pydeb") contents:"
+  dpkg-deb -c "$pydeb"
+  [ "$(dpkg-deb -f "$pydeb" Architecture)" = all ] || fail "python3-quorvex is not Architecture: all"
+  [ "$(dpkg-deb -f "$pydeb" Section)" = python ] || fail "python3-quorvex is not in section python"
+  dpkg-deb -f "$pydeb" Depends | grep -q 'libquorvex1 (>= 2\.6c)' || fail "python3-quorvex does not depend on libquorvex1"
+  list=$(dpkg-deb -c "$pydeb")
+  for f in usr/lib/python3/dist-packages/quorvex/__init__.py usr/lib/python3/dist-packages/quorvex/py.typed \
+           usr/lib/python3/dist-packages/quorvex-2.6.3.dist-info/METADATA usr/share/doc/python3-quorvex/copyright; do
+    grep -q " \./$f\$" <<<"$list" || fail "python3-quorvex lacks $f"
+  done
+  grep -q '__pycache__\|\.pyc$\|/RECORD$' <<<"$list" && fail "python3-quorvex holds byte-compiled files or a RECORD"
+  bad=$(awk '$2 != "root/root" || ($1 ~ /^d/ && $1 != "drwxr-xr-x") || ($1 ~ /^-/ && $1 != "-rw-r--r--")' <<<"$list")
+  [ -z "$bad" ] || fail "python3-quorvex: wrong owner or permissions: $bad"
+fi
+
 # The program of the packages, linked against libquorvex.so.1, passes every
 # end-to-end case. The case runner comes from a host build with the tests
 # (the release build that CI made before this step, unless
@@ -236,10 +265,10 @@ QUORVEX_E2E_PROGRAM="$PWD/$build/quorvex" ctest --test-dir "$host" -R '^Fixtures
   tail -n 3 || fail "the program of the packages fails end-to-end cases"
 
 apt-get install -s "./$libdeb" "./$deb" | grep -q '^Inst quorvex (2\.6c' || fail "apt-get would not install the package"
-apt-get install -s "./$libdeb" "./$devdeb" "./$dbgdeb" "./$libdbgdeb" "./$deb" | grep -q '^Inst libquorvex-dev (2\.6c' ||
+apt-get install -s "${debs[@]/#/./}" | grep -q '^Inst libquorvex-dev (2\.6c' ||
   fail "apt-get would not install the library packages"
 if [ -n "${CI:-}" ] && ! dpkg -s quorvex >/dev/null 2>&1 && ! dpkg -s libquorvex1 >/dev/null 2>&1; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" "./$libdeb" "./$devdeb" "./$dbgdeb" "./$libdbgdeb" >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${debs[@]/#/./}" >/dev/null
   status=0
   /usr/bin/quorvex | head -n 1 | grep -qx 'Quorvex 2.6c' || status=1
   ldd /usr/bin/quorvex | grep -q "libquorvex\.so\.1 => /usr/lib/$multiarch/libquorvex\.so\.1 " ||
@@ -257,8 +286,33 @@ if [ -n "${CI:-}" ] && ! dpkg -s quorvex >/dev/null 2>&1 && ! dpkg -s libquorvex
   else
     status=1
   fi
+  # The module, from the system's Python, converts every example as the
+  # installed program does, and its byte-compiled files go with it.
+  if [ -n "$pydeb" ]; then
+    pyexamples="$scratch/python-examples"
+    cp -r examples "$pyexamples"
+    (cd "$pyexamples" && /usr/bin/quorvex *.* >/dev/null 2>&1) || true
+    (cd "$pyexamples" && /usr/bin/python3 - *.* <<'PY') || { echo "the installed Python module converted otherwise"; status=1; }
+import os, sys
+import quorvex
+assert quorvex.__file__.startswith("/usr/lib/python3/dist-packages/"), quorvex.__file__
+count = 0
+for name in sys.argv[1:]:
+    stem, extension = os.path.splitext(name)
+    if extension == ".qz":
+        continue
+    with open(name, "rb") as f:
+        result = quorvex.convert(f.read(), extension)
+    with open(stem + ".qz", "rb") as f:
+        assert result.output == f.read(), name
+    count += 1
+print(f"python3-quorvex: {count} examples converted as /usr/bin/quorvex converts them")
+PY
+    [ -n "$(find /usr/lib/python3/dist-packages/quorvex -name '*.pyc')" ] || { echo "python3-quorvex was not byte-compiled"; status=1; }
+  fi
   DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq quorvex-dbgsym libquorvex1-dbgsym quorvex libquorvex-dev libquorvex1 \
-    >/dev/null
+    $([ -n "$pydeb" ] && echo python3-quorvex) >/dev/null
+  [ ! -e /usr/lib/python3/dist-packages/quorvex ] || { echo "purging python3-quorvex left files behind"; status=1; }
   [ $status -eq 0 ] || fail "the installed packages do not work"
   echo "apt-get installed the packages, ran the program, found its debug symbols, built a C program against the" \
        "library, and purged them"
