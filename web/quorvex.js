@@ -42,13 +42,13 @@ const imports = {
 
 const compiled = await WebAssembly.compile(await wasmBytes());
 
-function instantiate() {
-  const { exports } = new WebAssembly.Instance(compiled, imports);
-  exports._initialize();
-  return exports;
+function started(instance) {
+  instance.exports._initialize();
+  return instance.exports;
 }
 
-let wasm = instantiate();
+// A browser's main thread allows only the asynchronous start, the first time.
+let wasm = started(await WebAssembly.instantiate(compiled, imports));
 
 function bytesAt(pointer, size) {
   return new Uint8Array(wasm.memory.buffer, pointer >>> 0, size);
@@ -148,7 +148,7 @@ function convertIn(input, extension, flags) {
 
 function renew() {
   try {
-    wasm = instantiate();
+    wasm = started(new WebAssembly.Instance(compiled, imports));
     return true;
   } catch {
     return false; // a browser's main thread may refuse; the old instance stays
