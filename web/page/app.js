@@ -355,17 +355,24 @@ async function select(entry) {
   $("view").scrollIntoView({ block: "start" });
 }
 
+let showing = 0;
+
 async function showEntry(entry, hit = 0) {
+  // A later selection may start while this one reads its file: the later one wins.
+  const token = ++showing;
+  if (view.entry !== entry) {
+    const input = new Uint8Array(await entry.file.arrayBuffer());
+    if (token !== showing) return;
+    view.entry = entry;
+    view.input = input;
+  }
   $("view").hidden = false;
+  $("view").dataset.path = entry.path;
   $("view-title").textContent = entry.path;
   const o = outcome(entry);
   const outcomeText = $("view-outcome");
   outcomeText.textContent = `${entry.format.description} script: ${o.text}`;
   outcomeText.className = o.cls;
-  if (view.entry !== entry) {
-    view.entry = entry;
-    view.input = new Uint8Array(await entry.file.arrayBuffer());
-  }
   const warnings = entry.result ? entry.result.warnings : [];
   $("warnings-box").hidden = warnings.length === 0;
   $("warnings").replaceChildren(
@@ -461,7 +468,7 @@ window.quorvexBatch = async () => {
       status: r && r.status,
       failed: r && r.failed,
       reason: r && r.reason,
-      warnings: r ? r.warnings.map((w) => w.message) : [],
+      warnings: r ? r.warnings.map((w) => ({ line: w.line, message: w.message })) : [],
       size: r ? r.output.length : 0,
       sha256: digest ? [...digest].map((b) => b.toString(16).padStart(2, "0")).join("") : null,
       ms: r && r.ms,
