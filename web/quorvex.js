@@ -64,22 +64,12 @@ function textAt(pointer) {
   return utf8.decode(heap.subarray(start, end));
 }
 
-// The same names, descriptions and order as the program's usage text.
 function formatTable() {
-  return Object.freeze(
-    [
-      ["tts", "TurboTitle"],
-      ["tt", "Old-TurboTitle"],
-      ["pjs", "Phoenix Japanimation Society"],
-      ["tim", "Generic"],
-      ["pan", "Panimator"],
-      ["sb", "Subtitle"],
-      ["zeg", "ZeroG"],
-      ["scr", "MacSubtitler"],
-      ["ssa", "SubStation Alpha"],
-      ["sub", "SubSonic"],
-    ].map(([extension, description]) => Object.freeze({ extension, description })),
-  );
+  const table = [];
+  const count = wasm.qz_format_count() >>> 0;
+  for (let i = 0; i < count; i++)
+    table.push(Object.freeze({ extension: textAt(wasm.qz_format_extension(i)), description: textAt(wasm.qz_format_description(i)) }));
+  return Object.freeze(table);
 }
 
 /** The ten input formats: `{ extension, description }`, extension without its dot. */
@@ -98,14 +88,15 @@ export function formatOf(name) {
   return formats.find((f) => f.extension === extension) || null;
 }
 
-// One warning line as the library gives it ("12: warning: text",
-// "warning: text", "warning: 41 more lines: text"), taken apart.
-function warningOf(message) {
-  const m = /^(?:(\d+): )?warning: (?:(\d+) more lines?: )?/.exec(message);
-  if (!m) return { line: 0, text: message, more: 0, message };
-  const more = m[2] ? Number(m[2]) : 0;
-  const what = message.slice(m[0].length);
-  return { line: m[1] ? Number(m[1]) : 0, text: more ? `${more} more lines: ${what}` : what, more, message };
+function warningAt(result, i) {
+  const more = wasm.qz_result_diagnostic_more(result, i) >>> 0;
+  const what = textAt(wasm.qz_result_diagnostic_what(result, i));
+  return {
+    line: Number(wasm.qz_result_diagnostic_line(result, i)),
+    text: more ? `${more} more lines: ${what}` : what,
+    more,
+    message: textAt(wasm.qz_result_diagnostic(result, i)),
+  };
 }
 
 function failure(status, reason) {
@@ -136,7 +127,7 @@ function convertIn(input, extension, flags) {
     const status = wasm.qz_result_status(result);
     const warnings = [];
     const count = wasm.qz_result_diagnostic_count(result) >>> 0;
-    for (let i = 0; i < count; i++) warnings.push(warningOf(textAt(wasm.qz_result_diagnostic(result, i))));
+    for (let i = 0; i < count; i++) warnings.push(warningAt(result, i));
     return { output, status, reason: status > 0 ? FAILED_REASON : null, failed: status > 0, warnings };
   } finally {
     if (result) wasm.qz_result_free(result);
@@ -168,8 +159,9 @@ export function convert(bytes, extension, options = {}) {
       : ArrayBuffer.isView(bytes)
         ? new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength)
         : new Uint8Array(bytes);
-  let name = String(extension);
-  if (name.startsWith(".")) name = name.slice(1);
+  // The library finds the format (case-blind, with or without the dot); a
+  // name beyond ASCII is no extension of ours.
+  const name = String(extension);
   if (!/^[\x21-\x7e]*$/.test(name)) return failure(errors.extension, unknownExtensionReason);
   let result;
   try {
