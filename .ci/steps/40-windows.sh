@@ -59,3 +59,35 @@ wineserver -w
 cpack --preset windows
 zip=$(ls build/windows/quorvex-*-win64.zip)
 cmake -E tar tf "$zip"
+
+# ---------------------------------------------------------------------------
+# Archives under Wine (--output-dir, --recursive): an output folder written
+# with backslashes and a drive letter, and a walk over folders with non-ASCII
+# names, must give the files and console text of the host build (CR LF line
+# ends in the files, as --crlf writes them there).
+archives=$(mktemp -d "$PWD/build/windows/archives.XXXXXX")
+mkdir -p "$archives/tree/日本語/café" "$archives/tree/Ærø øst" "$archives/tree/plain"
+printf '10,20,"one"\n' >"$archives/tree/日本語/café/ep 1.pjs"
+printf '30,40,"two"\n' >"$archives/tree/Ærø øst/zwei.tim"
+printf '50,60,"three"\n' >"$archives/tree/plain/drei.PJS"
+printf 'not a script\n' >"$archives/tree/plain/notes.txt"
+printf '70,80,"top"\n' >"$archives/top.pjs"
+windows_path() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
+host_quorvex=$(cd "$host" && pwd)/quorvex
+(cd "$archives" && "$host_quorvex" --crlf --recursive --output-dir=host tree top.pjs \
+   >host.console 2>host.errors) || { echo "the host build failed on the archive"; exit 1; }
+(cd "$archives" && LC_ALL=C.UTF-8 wine "$PWD/../quorvex.exe" --recursive "--output-dir=$(windows_path "$archives/wine")" \
+   tree top.pjs >wine.console 2>wine.errors) || { cat "$archives/wine.errors"; echo "quorvex.exe failed on the archive"; exit 1; }
+wineserver -w
+diff -r "$archives/host" "$archives/wine" || { echo "quorvex.exe wrote other outputs under a Z:\\ folder"; exit 1; }
+tr -d '\r' <"$archives/wine.console" | cmp -s - "$archives/host.console" ||
+  { echo "quorvex.exe told otherwise over the archive:"; cat "$archives/wine.console"; exit 1; }
+[ ! -s "$archives/wine.errors" ] || { cat "$archives/wine.errors"; echo "quorvex.exe complained about the archive"; exit 1; }
+# A folder argument and an output folder written with backslashes, relative.
+(cd "$archives" && LC_ALL=C.UTF-8 wine "$PWD/../quorvex.exe" --quiet --recursive '--output-dir=rel\out' 'tree\Ærø øst' \
+   >/dev/null 2>&1) || { echo "quorvex.exe failed with backslashed names"; exit 1; }
+wineserver -w
+cmp -s "$archives/rel/out/zwei.qz" "$archives/host/Ærø øst/zwei.qz" ||
+  { echo "quorvex.exe wrote no rel\\out\\zwei.qz"; find "$archives/rel" >&2; exit 1; }
+[ -z "${QUORVEX_KEEP_ARCHIVES:-}" ] && rm -rf "$archives"
+echo "archives under Wine: --output-dir with Z:\\ and backslashes, --recursive over non-ASCII folders: as the host build"

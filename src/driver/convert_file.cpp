@@ -47,9 +47,12 @@ bool is_same_file(const std::string& input, const std::string& output) {
   return std::filesystem::equivalent(path_of(input), path_of(output), ec) && !ec;
 }
 
-bool exists_as_name(const std::string& output) {
+// True when there is no file, folder or link of that name (most outputs of
+// an archive): the checks of what it is can be left out.
+bool is_absent(const std::string& output) {
   std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(path_of(output), ec));
+  const auto st = std::filesystem::symlink_status(path_of(output), ec);
+  return ec == std::errc::no_such_file_or_directory || (!ec && !std::filesystem::exists(st));
 }
 
 bool can_seek(std::FILE* f) {
@@ -112,12 +115,12 @@ class OutputFile {
       : filter_(filter), pending_(filter ? std::string() : name, crlf), out_(Sink::borrow(stdout)) {
     out_.set_crlf(crlf);
   }
-  bool open() {
+  bool open(bool absent) {
     if (filter_) {
       host::set_binary(stdout);
       return true;
     }
-    return pending_.open();
+    return pending_.open(absent);
   }
   Sink& sink() { return filter_ ? out_ : pending_.sink(); }
   bool commit() {
@@ -173,13 +176,14 @@ FileResult convert_file(const Input& input, const Target& target, const Settings
     con.fault(arg, open_reason(arg, open_errno));
     return result;
   }
-  if (!filter && is_same_file(arg, outfname)) {
+  const bool absent = !filter && is_absent(outfname);
+  if (!filter && !absent && is_same_file(arg, outfname)) {
     outcon.write("Could not create output file.");
     outcon.flush();
     con.fault(outfname, "the output would replace its input");
     return result;
   }
-  if (!filter && settings.no_clobber && exists_as_name(outfname)) {
+  if (!filter && settings.no_clobber && !absent) {
     outcon.write("Could not create output file.");
     outcon.flush();
     con.fault(outfname, "exists: not replaced");
@@ -192,7 +196,7 @@ FileResult convert_file(const Input& input, const Target& target, const Settings
     return result;
   }
   OutputFile file(outfname, filter, settings.crlf || host::kCrLfText);
-  if (!file.open()) {
+  if (!file.open(absent)) {
     outcon.write("Could not create output file.");
     outcon.flush();
     con.fault(outfname, file.reason());

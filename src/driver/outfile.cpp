@@ -217,25 +217,25 @@ PendingOutput::PendingOutput(std::string path, bool crlf)
 
 PendingOutput::~PendingOutput() { discard(); }
 
-bool PendingOutput::open() {
-  if (open_temp()) return true;
+bool PendingOutput::open(bool absent) {
+  if (open_temp(absent)) return true;
   if (not_regular_) return false;
   if (errno_ == 0) errno_ = errno != 0 ? errno : EIO;
   return false;
 }
 
-bool PendingOutput::open_temp() {
+bool PendingOutput::open_temp(bool absent) {
   errno = 0;
   install_cleanup();
   // A link is written through, as rewriting the name in place would do.
   std::error_code ec;
-  if (std::filesystem::is_symlink(std::filesystem::symlink_status(path_of(path_), ec))) {
+  if (!absent && std::filesystem::is_symlink(std::filesystem::symlink_status(path_of(path_), ec))) {
     const auto target = std::filesystem::canonical(path_of(path_), ec);
     if (!ec) path_ = name_of(target);
   }
 
 #ifdef _WIN32
-  if (!may_write(path_, direct_)) {
+  if (!absent && !may_write(path_, direct_)) {
     std::error_code dir_ec;
     errno_ = std::filesystem::is_directory(path_of(path_), dir_ec) ? EISDIR : EACCES;
     return false;
@@ -250,7 +250,7 @@ bool PendingOutput::open_temp() {
   std::FILE* f = create_temp(path_, temp_);
 #else
   struct stat st {};
-  const bool exists = ::stat(path_.c_str(), &st) == 0;
+  const bool exists = !absent && ::stat(path_.c_str(), &st) == 0;
   if (exists) {
     if (S_ISDIR(st.st_mode)) {
       errno_ = EISDIR;
