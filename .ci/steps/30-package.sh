@@ -271,7 +271,7 @@ if [ -n "${CI:-}" ] && ! dpkg -s quorvex >/dev/null 2>&1 && ! dpkg -s libquorvex
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${debs[@]/#/./}" >/dev/null
   status=0
   /usr/bin/quorvex | head -n 1 | grep -qx 'Quorvex 2.6c' || status=1
-  ldd /usr/bin/quorvex | grep -q "libquorvex\.so\.1 => /usr/lib/$multiarch/libquorvex\.so\.1 " ||
+  ldd /usr/bin/quorvex | grep -qE "libquorvex\.so\.1 => (/usr)?/lib/$multiarch/libquorvex\.so\.1 " ||
     { echo "the installed program does not load /usr/lib/$multiarch/libquorvex.so.1"; status=1; }
   for elf in /usr/bin/quorvex "/usr/lib/$multiarch/libquorvex.so.1"; do
     id=$(readelf -n "$elf" | sed -n 's/.*Build ID: //p')

@@ -32,6 +32,9 @@ class QUORVEX_PROGRAM_API Sink {
   ~Sink();
 
   bool is_open() const { return file_ != nullptr || memory_; }
+  // CR LF line ends or not, whatever the host's text streams do; before the
+  // first write.
+  void set_crlf(bool crlf) { crlf_ = crlf; }
   // True once a write, flush or close failed.
   bool failed() const { return failed_; }
   // The system's error number of the first failure (0 if none known).
