@@ -54,16 +54,19 @@ fi
 
 # lintian, with the pedantic tags too: errors and warnings fail. It warns
 # when run as root, so it runs as nobody where it can. What remains:
-#   I: hardening-no-fortify-functions (libquorvex1): the library is built
-#      with -D_FORTIFY_SOURCE=2, but every copy it makes goes into a buffer
-#      whose size the compiler cannot see (strings and vectors that grow at
-#      run time), so no checked variant of memcpy and its kin ends up in it
-#      for lintian to find; lintian's own description of the tag warns of
-#      this case.
-#   I: spelling-error-in-binary (at times, such as "wTH with"): lintian reads
-#      runs of printable bytes in the machine code as words; they are a few
-#      bytes of instructions, not a text of the program, and which there are
-#      changes with the compiler's output.
+#   I: hardening-no-fortify-functions (libquorvex1, at times quorvex): both
+#      are built with -D_FORTIFY_SOURCE=2, but every copy they make goes into
+#      a buffer whose size the compiler cannot see (strings and vectors that
+#      grow at run time), so no checked variant of memcpy and its kin ends
+#      up in them for lintian to find; lintian's own description of the tag
+#      warns of this case.
+#   I: spelling-error-in-binary (at times, such as "wTH with" or "nam
+#      name"): lintian reads runs of printable bytes in the machine code as
+#      words: bytes of instructions that happen to be letters, or pieces of
+#      the program's texts that the compiler writes as the operands of
+#      stores, eight bytes at a time ("a folder nam" + "e"), not a text as
+#      the program shows it. Which there are changes with the compiler's
+#      output.
 # No pedantic (P:) tag remains.
 mkdir -m 755 "$scratch/lint"
 cp "${debs[@]}" "$scratch/lint/"
