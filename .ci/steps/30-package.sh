@@ -108,11 +108,15 @@ echo "built a second time in another folder: the same $(ls "$again"/*.deb | wc -
 # names under QUORVEX_1 and, for the program alone, the internal C++ names
 # it calls under QUORVEX_PRIVATE_2.6c, nothing else.
 readelf -d "$build/quorvex" | grep -q 'NEEDED.*\[libquorvex\.so\.1\]' || fail "the program is not linked against libquorvex.so.1"
-stray=$(nm -D --defined-only "$build/libquorvex.so.1" | awk '{print $3}' | c++filt |
-        grep -v -e '@@QUORVEX_1$' -e '^quorvex::.*@@QUORVEX_PRIVATE_2\.6c$' -e '^QUORVEX_1$' -e '^QUORVEX_PRIVATE_2\.6c$' || true)
+# Those are exactly the library's names that the program needs.
+exports=$(nm -D --defined-only "$build/libquorvex.so.1" | awk '{print $3}')
+stray=$(c++filt <<<"$exports" | grep -v -e '@@QUORVEX_1$' -e 'quorvex::.*@@QUORVEX_PRIVATE_2\.6c$' \
+                                    -e '^QUORVEX_1$' -e '^QUORVEX_PRIVATE_2\.6c$' || true)
 [ -z "$stray" ] || fail "libquorvex.so.1 of the packages exports beyond its two version nodes: $stray"
-nm -D --defined-only "$build/libquorvex.so.1" | c++filt | grep -q 'quorvex::convert_stream(.*@@QUORVEX_PRIVATE_2\.6c$' ||
-  fail "libquorvex.so.1 of the packages lacks the program's QUORVEX_PRIVATE_2.6c names"
+private=$(sed -n 's/@@QUORVEX_PRIVATE_2\.6c$//p' <<<"$exports" | sort)
+needed=$(nm -D --undefined-only "$build/quorvex" | awk '{print $2}' | sed -n 's/@QUORVEX_PRIVATE_2\.6c$//p' | sort)
+[ -n "$private" ] && [ "$private" = "$needed" ] ||
+  fail "the QUORVEX_PRIVATE_2.6c names of libquorvex.so.1 are not those the program needs: $(diff <(echo "$private") <(echo "$needed"))"
 [ "$(dpkg-deb -f "$deb" Depends | cut -d, -f1)" = "libquorvex1 (= 2.6c)" ] ||
   fail "quorvex does not depend on libquorvex1 (= 2.6c): $(dpkg-deb -f "$deb" Depends)"
 
