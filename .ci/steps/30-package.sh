@@ -54,16 +54,19 @@ fi
 
 # lintian, with the pedantic tags too: errors and warnings fail. It warns
 # when run as root, so it runs as nobody where it can. What remains:
-#   I: hardening-no-fortify-functions (libquorvex1): the library is built
-#      with -D_FORTIFY_SOURCE=2, but every copy it makes goes into a buffer
-#      whose size the compiler cannot see (strings and vectors that grow at
-#      run time), so no checked variant of memcpy and its kin ends up in it
-#      for lintian to find; lintian's own description of the tag warns of
-#      this case.
-#   I: spelling-error-in-binary (at times, such as "wTH with"): lintian reads
-#      runs of printable bytes in the machine code as words; they are a few
-#      bytes of instructions, not a text of the program, and which there are
-#      changes with the compiler's output.
+#   I: hardening-no-fortify-functions (libquorvex1, at times quorvex): both
+#      are built with -D_FORTIFY_SOURCE=2, but every copy they make goes into
+#      a buffer whose size the compiler cannot see (strings and vectors that
+#      grow at run time), so no checked variant of memcpy and its kin ends
+#      up in them for lintian to find; lintian's own description of the tag
+#      warns of this case.
+#   I: spelling-error-in-binary (at times, such as "wTH with" or "nam
+#      name"): lintian reads runs of printable bytes in the machine code as
+#      words: bytes of instructions that happen to be letters, or pieces of
+#      the program's texts that the compiler writes as the operands of
+#      stores, eight bytes at a time ("a folder nam" + "e"), not a text as
+#      the program shows it. Which there are changes with the compiler's
+#      output.
 # No pedantic (P:) tag remains.
 mkdir -m 755 "$scratch/lint"
 cp "${debs[@]}" "$scratch/lint/"
@@ -105,11 +108,15 @@ echo "built a second time in another folder: the same $(ls "$again"/*.deb | wc -
 # names under QUORVEX_1 and, for the program alone, the internal C++ names
 # it calls under QUORVEX_PRIVATE_2.6c, nothing else.
 readelf -d "$build/quorvex" | grep -q 'NEEDED.*\[libquorvex\.so\.1\]' || fail "the program is not linked against libquorvex.so.1"
-stray=$(nm -D --defined-only "$build/libquorvex.so.1" | awk '{print $3}' | c++filt |
-        grep -v -e '@@QUORVEX_1$' -e '^quorvex::.*@@QUORVEX_PRIVATE_2\.6c$' -e '^QUORVEX_1$' -e '^QUORVEX_PRIVATE_2\.6c$' || true)
+# Those are exactly the library's names that the program needs.
+exports=$(nm -D --defined-only "$build/libquorvex.so.1" | awk '{print $3}')
+stray=$(c++filt <<<"$exports" | grep -v -e '@@QUORVEX_1$' -e 'quorvex::.*@@QUORVEX_PRIVATE_2\.6c$' \
+                                    -e '^QUORVEX_1$' -e '^QUORVEX_PRIVATE_2\.6c$' || true)
 [ -z "$stray" ] || fail "libquorvex.so.1 of the packages exports beyond its two version nodes: $stray"
-nm -D --defined-only "$build/libquorvex.so.1" | c++filt | grep -q 'quorvex::convert_stream(.*@@QUORVEX_PRIVATE_2\.6c$' ||
-  fail "libquorvex.so.1 of the packages lacks the program's QUORVEX_PRIVATE_2.6c names"
+private=$(sed -n 's/@@QUORVEX_PRIVATE_2\.6c$//p' <<<"$exports" | sort)
+needed=$(nm -D --undefined-only "$build/quorvex" | awk '{print $2}' | sed -n 's/@QUORVEX_PRIVATE_2\.6c$//p' | sort)
+[ -n "$private" ] && [ "$private" = "$needed" ] ||
+  fail "the QUORVEX_PRIVATE_2.6c names of libquorvex.so.1 are not those the program needs: $(diff <(echo "$private") <(echo "$needed"))"
 [ "$(dpkg-deb -f "$deb" Depends | cut -d, -f1)" = "libquorvex1 (= 2.6c)" ] ||
   fail "quorvex does not depend on libquorvex1 (= 2.6c): $(dpkg-deb -f "$deb" Depends)"
 
