@@ -2,7 +2,8 @@
 # The browser build: the WebAssembly module, the JavaScript package and the
 # page (cmake --workflow --preset web, Debian's emscripten), the package's
 # tarball, then the package's tests in Node against the native program on
-# every example, end-to-end input and real script, and the page's tests in
+# every example, end-to-end input and real script, a type check of its
+# declarations, and the page's tests in
 # Debian's Chromium (playwright-core from web/package-lock.json, no browser
 # download) against the page served on 127.0.0.1.
 set -euo pipefail
@@ -37,4 +38,4 @@ tarball=$(cd web && npm pack --silent --pack-destination ../build/npm | tail -n 
 tar -tzf "build/npm/$tarball" | grep -qx 'package/quorvex.wasm' || fail "$tarball holds no quorvex.wasm"
 
 cd web
-node --test test/module.test.mjs test/page.test.mjs
+node --test test/*.test.mjs
