@@ -3,7 +3,8 @@
 # into a temporary prefix, the module installed with pip from the source
 # tree into a virtual environment (no network: the system's setuptools,
 # --no-build-isolation), then its tests, which compare it with the
-# installed quorvex program on every example and end-to-end input. The
+# installed quorvex program on every example and end-to-end input, and
+# mypy --strict on its type hints. The
 # module finds libquorvex.so.1 by its SONAME, as on a system where it is
 # installed. Last, the layout pip gives for a package's root (--root).
 set -euo pipefail
@@ -15,6 +16,7 @@ need=()
 "$python" -c 'import ensurepip' 2>/dev/null || need+=(python3-venv)
 "$python" -c 'import setuptools' 2>/dev/null || need+=(python3-setuptools)
 "$python" -m pip --version >/dev/null 2>&1 || need+=(python3-pip)
+"$python" -m mypy --version >/dev/null 2>&1 || need+=(python3-mypy)
 if [ ${#need[@]} -gt 0 ]; then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
@@ -33,6 +35,9 @@ prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 libdir=$(dirname "$(find "$prefix" -name libquorvex.so.1 -print -quit)")
 [ -f "$libdir/libquorvex.so.1" ] || fail "the install lacks libquorvex.so.1"
+
+# The module's type hints hold (py.typed promises them to type checkers).
+(cd python && "$python" -m mypy --strict --cache-dir=/dev/null quorvex) || fail "mypy --strict finds faults in the module"
 
 # pip builds in the folder it is given: a copy keeps the source tree clean.
 cp -r python "$scratch/python"

@@ -117,7 +117,7 @@ QZ_API const char *qz_result_diagnostic(const qz_result *result, size_t index);
  *         a NULL result or an index past the last; lives as long as the result
  *   more  for a count of a kind's further lines, how many (41 above); else 0
  * The finished line is "LINE: warning: WHAT", "warning: WHAT" or
- * "warning: MORE more lines: WHAT". */
+ * "warning: MORE more lines: WHAT" ("1 more line"). */
 QZ_API long long qz_result_diagnostic_line(const qz_result *result, size_t index);
 QZ_API const char *qz_result_diagnostic_what(const qz_result *result, size_t index);
 QZ_API size_t qz_result_diagnostic_more(const qz_result *result, size_t index);

@@ -10,15 +10,18 @@
 //     std::cerr << "talk.ssa:" << w.text << '\n';
 //   if (r->failed()) ...                         // the program would say "Error in file!"
 //
+// convert_view gives the same without copying the output out of the
+// library, for large scripts.
+//
 // This header is an inline layer over the C interface, <quorvex/quorvex.h>:
 // the library exports plain C alone, so that the structs and the standard
 // library types below are compiled into the caller and may grow without
 // breaking a program linked against libquorvex.so.1. It compiles as C++17
 // and later.
 //
-// Errors. convert gives no result (std::nullopt) when no format has the
-// extension: a caller that converts files by their names meets that as an
-// ordinary outcome, and tests for it where it stands. Running out of memory
+// Errors. convert and convert_view give no result (std::nullopt) when no
+// format has the extension: a caller that converts files by their names
+// meets that as an ordinary outcome, and tests for it where it stands. Running out of memory
 // throws std::bad_alloc, as the standard library's own containers do. Any
 // other failure of the C call throws quorvex::Error, which names the C
 // error code; a call through this header cannot get one today (its
@@ -174,10 +177,47 @@ struct Result {
   bool failed() const noexcept { return status > 0; }
 };
 
-// Converts `input` as the format of `extension` (see lookup_format).
-// Nothing when no format has that extension; see Errors above.
-inline std::optional<Result> convert(std::string_view input, std::string_view extension,
-                                     const Options& options = {}) {
+// The library's own result, read where it lies: its bytes are not copied,
+// which on a large script saves a copy as long as the output (Result's
+// strings are copies of these). Move-only; the views live as long as it
+// (a moved-from one reads as empty, with the status QZ_ERR_ARGUMENT).
+class ResultView {
+ public:
+  // Takes over a result of qz_convert, to free it.
+  explicit ResultView(qz_result* adopted) noexcept : result_(adopted) {}
+
+  std::string_view output() const noexcept {  // the .qz file, as Result::output
+    size_t size = 0;
+    const unsigned char* bytes = qz_result_output(result_.get(), &size);
+    return {reinterpret_cast<const char*>(bytes), size};
+  }
+  std::string_view console() const noexcept {  // as Result::console
+    size_t size = 0;
+    const char* text = qz_result_console(result_.get(), &size);
+    return {text, size};
+  }
+  int status() const noexcept { return qz_result_status(result_.get()); }
+  bool failed() const noexcept { return status() > 0; }
+  size_t warning_count() const noexcept { return qz_result_diagnostic_count(result_.get()); }
+  Warning warning(size_t index) const {  // index below warning_count()
+    Warning w;
+    w.line = static_cast<int64_t>(qz_result_diagnostic_line(result_.get(), index));
+    w.more = qz_result_diagnostic_more(result_.get(), index);
+    w.what = qz_result_diagnostic_what(result_.get(), index);
+    w.text = qz_result_diagnostic(result_.get(), index);
+    return w;
+  }
+  const qz_result* c_result() const noexcept { return result_.get(); }  // for the C calls
+
+ private:
+  std::unique_ptr<qz_result, detail::ResultFree> result_;
+};
+
+// Converts `input` as the format of `extension` (see lookup_format), and
+// hands over the library's result without a copy. Nothing when no format
+// has that extension; see Errors above.
+inline std::optional<ResultView> convert_view(std::string_view input, std::string_view extension,
+                                              const Options& options = {}) {
   const std::optional<std::string> name = detail::c_extension(extension);
   if (!name) return std::nullopt;
   const unsigned flags = (options.crlf ? QZ_CRLF : 0u) | (options.console ? QZ_CONSOLE : 0u);
@@ -187,25 +227,23 @@ inline std::optional<Result> convert(std::string_view input, std::string_view ex
   if (code == QZ_ERR_EXTENSION) return std::nullopt;
   if (code == QZ_ERR_MEMORY) throw std::bad_alloc();
   if (code != QZ_OK) throw Error(code);
-  const std::unique_ptr<qz_result, detail::ResultFree> c(raw);
+  return ResultView(raw);
+}
 
+// Converts `input` as the format of `extension` (see lookup_format).
+// Nothing when no format has that extension; see Errors above. The output
+// is copied into Result::output (convert_view spares the copy).
+inline std::optional<Result> convert(std::string_view input, std::string_view extension,
+                                     const Options& options = {}) {
+  const std::optional<ResultView> view = convert_view(input, extension, options);
+  if (!view) return std::nullopt;
   Result result;
-  size_t size = 0;
-  const unsigned char* bytes = qz_result_output(c.get(), &size);
-  result.output.assign(reinterpret_cast<const char*>(bytes), size);
-  const char* console = qz_result_console(c.get(), &size);
-  result.console.assign(console, size);
-  result.status = qz_result_status(c.get());
-  const size_t count = qz_result_diagnostic_count(c.get());
+  result.output = view->output();
+  result.console = view->console();
+  result.status = view->status();
+  const size_t count = view->warning_count();
   result.warnings.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    Warning w;
-    w.line = static_cast<int64_t>(qz_result_diagnostic_line(c.get(), i));
-    w.more = qz_result_diagnostic_more(c.get(), i);
-    w.what = qz_result_diagnostic_what(c.get(), i);
-    w.text = qz_result_diagnostic(c.get(), i);
-    result.warnings.push_back(std::move(w));
-  }
+  for (size_t i = 0; i < count; ++i) result.warnings.push_back(view->warning(i));
   return result;
 }
 

@@ -1,6 +1,7 @@
 """Quorvex from Python: converts a timed subtitle script held in memory into
 the Quenza script that the quorvex program writes for it, byte for byte.
 
+    import sys
     import quorvex
 
     with open("talk.ssa", "rb") as f:
@@ -30,7 +31,7 @@ import ctypes
 import ctypes.util
 import os
 from dataclasses import dataclass, field
-from typing import List, NamedTuple, Optional, Tuple
+from typing import Callable, List, NamedTuple, Optional, Tuple
 
 __all__ = [
     "Diagnostic",
@@ -143,8 +144,8 @@ def _bind(lib: ctypes.CDLL) -> ctypes.CDLL:
 
 def _load() -> ctypes.CDLL:
     named = os.environ.get("QUORVEX_LIBRARY")
-    candidates = [named] if named else [_SONAME, ctypes.util.find_library("quorvex")]
-    tried = []
+    candidates: List[Optional[str]] = [named] if named else [_SONAME, ctypes.util.find_library("quorvex")]
+    tried: List[str] = []
     for candidate in candidates:
         if not candidate:
             continue
@@ -205,7 +206,7 @@ def find_format(extension: str) -> Optional[Tuple[str, str]]:
     return formats()[index] if index >= 0 else None
 
 
-def _read(getter, handle: _Handle) -> bytes:
+def _read(getter: Callable[..., Optional[int]], handle: _Handle) -> bytes:
     size = ctypes.c_size_t()
     pointer = getter(handle, ctypes.byref(size))
     return ctypes.string_at(pointer, size.value) if pointer else b""

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "readers/readers.h"
+#include "util/exported.h"
 
 namespace quorvex {
 
@@ -18,6 +19,7 @@ struct Format {
   std::string_view description;  // on the "Converting" line
   std::string_view usage;        // its line in the usage text, tab and line feed included
   Reader reader;                 // the TurboTitle rows hand their kind to the one reader
+  bool reads_twice = false;      // the reader goes back to the start: a pipe must be held first
 };
 
 inline constexpr std::array<Format, 10> formats = {{
@@ -33,10 +35,10 @@ inline constexpr std::array<Format, 10> formats = {{
     {"zeg", 6, "ZeroG", "\t.zeg (ZeroG script)\n", translate_ZEG},
     {"scr", 7, "MacSubtitler", "\t.scr (MacSubtitler script)\n", translate_SCR},
     {"ssa", 8, "SubStation Alpha", "\t.ssa (SubStation Alpha script)\n", translate_SSA},
-    {"sub", 9, "SubSonic", "\t.sub (SubSonic script)\n", translate_SUB},
+    {"sub", 9, "SubSonic", "\t.sub (SubSonic script)\n", translate_SUB, true},
 }};
 
 // The format of an extension (case-blind), if it is one of ours.
-const Format* find_format(std::string_view extension);
+QUORVEX_PROGRAM_API const Format* find_format(std::string_view extension);
 
 }  // namespace quorvex

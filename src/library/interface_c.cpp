@@ -15,7 +15,7 @@
 #include "build_config.h"
 #include "library/convert.h"
 
-static_assert(std::string_view(QZ_VERSION_TEXT) == QUORVEX_VERSION_TEXT, "the public header's version is the build's");
+static_assert(std::string_view(QZ_VERSION_TEXT) == QUORVEX_VERSION_TEXT, "the build read the version header as it is");
 
 struct qz_result {
   struct Warning {

@@ -11,9 +11,11 @@
 #include <string_view>
 #include <utility>
 
+#include "util/exported.h"
+
 namespace quorvex {
 
-class Sink {
+class QUORVEX_PROGRAM_API Sink {
  public:
   // Creates or truncates `path`; check is_open().
   static Sink create_file(const std::string& path);
@@ -30,6 +32,9 @@ class Sink {
   ~Sink();
 
   bool is_open() const { return file_ != nullptr || memory_; }
+  // CR LF line ends or not, whatever the host's text streams do; before the
+  // first write.
+  void set_crlf(bool crlf) { crlf_ = crlf; }
   // True once a write, flush or close failed.
   bool failed() const { return failed_; }
   // The system's error number of the first failure (0 if none known).

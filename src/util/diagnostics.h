@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/exported.h"
+
 namespace quorvex {
 
 struct Diagnostic {
@@ -51,7 +53,7 @@ class Diagnostics {
   // "PREFIXwarning: TEXT" for the whole file (PREFIX as "NAME:" or empty;
   // the driver gives it the file name, "NAME:"), then a line per kind for the
   // rest, such as "PREFIXwarning: 997 more lines: TEXT". Each ends in "\n".
-  std::vector<std::string> lines(std::string_view prefix) const;
+  QUORVEX_PROGRAM_API std::vector<std::string> lines(std::string_view prefix) const;
 
  private:
   struct Kind {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "util/diagnostics.h"
+#include "util/exported.h"
 
 namespace quorvex {
 
@@ -47,7 +48,7 @@ struct UninitAllocator : std::allocator<T> {
   }
 };
 
-class InStream {
+class QUORVEX_PROGRAM_API InStream {
  public:
   // Opens `path` for binary reading; check is_open().
   static InStream open_file(const std::string& path);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <quorvex/quorvex.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 static_assert(__cplusplus < 202002L, "this test is built as C++17");
 
@@ -56,6 +58,33 @@ TEST(Cxx17, TableLookupAndConversionOverTheCInterface) {
   // A text without its NUL: the header hands C a terminated copy.
   const std::string_view padded("pjsx", 3);
   EXPECT_EQ(quorvex::convert(script, padded)->output, quorvex::convert(script, "pjs")->output);
+}
+
+TEST(Cxx17, ViewHandsOverTheLibrarysBytesWithoutACopy) {
+  const std::string script = "10,20,\"hello\"\n30,40,no quote\n";
+  quorvex::Options options;
+  options.console = true;
+  std::optional<quorvex::ResultView> view = quorvex::convert_view(script, "PJS", options);
+  const auto copy = quorvex::convert(script, "PJS", options);
+  ASSERT_TRUE(view && copy);
+  EXPECT_EQ(view->output(), copy->output);
+  EXPECT_EQ(view->console(), copy->console);
+  EXPECT_EQ(view->status(), copy->status);
+  EXPECT_EQ(view->failed(), copy->failed());
+  ASSERT_EQ(view->warning_count(), copy->warnings.size());
+  EXPECT_EQ(view->warning(0).text, copy->warnings[0].text);
+  EXPECT_EQ(view->warning(0).line, copy->warnings[0].line);
+  // The bytes are the C result's own.
+  size_t size = 0;
+  EXPECT_EQ(static_cast<const void*>(view->output().data()), qz_result_output(view->c_result(), &size));
+  EXPECT_FALSE(quorvex::convert_view(script, ".pjs").has_value());
+
+  // Moved away, it reads as empty rather than freeing twice.
+  const quorvex::ResultView moved = std::move(*view);
+  EXPECT_EQ(moved.output(), copy->output);
+  EXPECT_TRUE(view->output().empty());
+  EXPECT_EQ(view->warning_count(), 0u);
+  EXPECT_EQ(view->status(), QZ_ERR_ARGUMENT);
 }
 
 }  // namespace

@@ -94,12 +94,17 @@ export function native(file) {
   try {
     const name = path.basename(file);
     fs.copyFileSync(file, path.join(dir, name));
-    const run = spawnSync(nativeProgram, [name], { cwd: dir, encoding: "buffer" });
+    // "--" keeps a name such as "-v.pjs" a file; a name that begins with its
+    // "." ("tree/.ssa", as a folder gives it) needs a folder before it to
+    // have an extension, which its lines then name without.
+    const arg = name.startsWith(".") ? "./" + name : name;
+    const run = spawnSync(nativeProgram, ["--", arg], { cwd: dir, encoding: "buffer" });
     const qz = path.join(dir, name.slice(0, name.lastIndexOf(".")) + ".qz");
     const stderr = run.stderr
       .toString("utf8")
       .split("\n")
-      .filter((l) => l && !/^quorvex: \d+ files?: /.test(l));
+      .filter((l) => l && !/^quorvex: \d+ files?: /.test(l))
+      .map((l) => (l.startsWith(arg) ? name + l.slice(arg.length) : l.replace(`quorvex: ${arg}:`, `quorvex: ${name}:`)));
     return { output: fs.existsSync(qz) ? new Uint8Array(fs.readFileSync(qz)) : null, status: run.status, stderr };
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
