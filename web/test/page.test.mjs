@@ -29,7 +29,7 @@ describe("the page", { skip }, () => {
     support.requireBuild();
     for (const s of scripts) {
       const n = support.native(s.file);
-      expected.set(s.file, { ...n, lf: sha256(n.output), crlf: sha256(support.crlf(n.output)) });
+      expected.set(s.file, { ...n, lf: sha256(n.output), crlf: sha256(n.crlfOutput) });
     }
     work = fs.mkdtempSync(path.join(os.tmpdir(), "quorvex-page-"));
     server = await browser.serve();
@@ -165,8 +165,8 @@ describe("the page", { skip }, () => {
       // Outputs of one name in one folder: the later file wins, as in one run.
       const want = new Map();
       batch.entries.forEach((e, i) => {
-        const out = expected.get(files[i]).output;
-        want.set(e.path.replace(/\.[^./]*$/, "") + ".qz", crlf ? support.crlf(out) : out);
+        const n = expected.get(files[i]);
+        want.set(e.path.replace(/\.[^./]*$/, "") + ".qz", crlf ? n.crlfOutput : n.output);
       });
       assert.deepEqual(Object.keys(zip).sort(), [...want.keys()].sort());
       for (const [name, bytes] of want) assert.ok(support.sameBytes(zip[name], bytes), `${name} in the .zip, CR LF ${crlf}`);
