@@ -224,6 +224,12 @@ describe("the page", { skip }, () => {
     await page.locator("th button[data-key=path]").click();
     await page.getByRole("button", { name: "many.pjs" }).click();
     await page.locator('#view[data-path="many.pjs"]').waitFor();
+    const download = page.waitForEvent("download");
+    await page.getByRole("button", { name: "Download .qz" }).click();
+    const saved = path.join(work, "one.qz");
+    await (await download).saveAs(saved);
+    assert.equal((await download).suggestedFilename(), "many.qz");
+    assert.ok(support.sameBytes(new Uint8Array(fs.readFileSync(saved)), expected.get(warned).output));
     await page.getByRole("button", { name: /^line 2: / }).click();
     await page.evaluate(() => window.scrollTo(0, 0));
     await page.screenshot({ path: path.join(support.webDir, "browser.png"), fullPage: true });
