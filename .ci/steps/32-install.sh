@@ -73,7 +73,7 @@ fi
 
 # shellcheck disable=SC2046
 cc -o "$scratch/c_pkgconfig" "$src/tests/consumers/consumer.c" $(pkg-config --cflags --libs quorvex)
-ldd "$scratch/c_pkgconfig" | grep -q "libquorvex.so.1 => $HOME/.local/lib/" || fail "LD_LIBRARY_PATH does not find libquorvex.so.1"
+ldd "$scratch/c_pkgconfig" | grep "libquorvex.so.1 => $HOME/.local/lib/" >/dev/null || fail "LD_LIBRARY_PATH does not find libquorvex.so.1"
 (cd "$examples" && "$scratch/c_pkgconfig" "${scripts[@]}" >/dev/null) || fail "the pkg-config C program converted otherwise"
 
 # find_package: the version as CMake compares it and as the program names it.

@@ -79,20 +79,20 @@ echo "C, through pkg-config (shared):"
 # shellcheck disable=SC2046
 cc -std=c99 -Wall -Wextra -pedantic -Werror -o "$scratch/c_consumer" tests/consumers/consumer.c \
   $(pkg-config --cflags --libs quorvex)
-ldd "$scratch/c_consumer" | grep -q "libquorvex.so.1 => $prefix" || fail "the C program does not use the installed library"
+ldd "$scratch/c_consumer" | grep "libquorvex.so.1 => $prefix" >/dev/null || fail "the C program does not use the installed library"
 (cd "$examples" && "$scratch/c_consumer" "${scripts[@]}") || fail "the C program converted otherwise than the program"
 echo "C, through pkg-config --static (static):"
 # shellcheck disable=SC2046
 cc -std=c99 -Wall -Wextra -pedantic -Werror -o "$scratch/c_consumer_static" tests/consumers/consumer.c \
   $(pkg-config --cflags quorvex) "$prefix/$libdir/libquorvex.a" $(pkg-config --static --libs-only-l quorvex | sed 's/-lquorvex//')
-ldd "$scratch/c_consumer_static" | grep -q libquorvex && fail "the static C program still loads libquorvex"
+ldd "$scratch/c_consumer_static" | grep libquorvex >/dev/null && fail "the static C program still loads libquorvex"
 (cd "$examples" && "$scratch/c_consumer_static" "${scripts[@]}" >/dev/null) || fail "the static C program converted otherwise than the program"
 
 echo "C, built against the first release's header, on the new library:"
 # shellcheck disable=SC2046
 cc -std=c99 -Wall -Wextra -pedantic -Werror -o "$scratch/c_consumer_old" -I tests/consumers/old \
   tests/consumers/consumer.c $(pkg-config --libs quorvex)
-ldd "$scratch/c_consumer_old" | grep -q "libquorvex.so.1 => $prefix" || fail "the old C program does not use the installed library"
+ldd "$scratch/c_consumer_old" | grep "libquorvex.so.1 => $prefix" >/dev/null || fail "the old C program does not use the installed library"
 wanted=$(objdump -T "$scratch/c_consumer_old" | awk '$NF ~ /^qz_/ {print $(NF-1), $NF}' | sort -u)
 echo "$wanted" | sed 's/^/  needs /'
 [ "$(awk '{print $1}' <<<"$wanted" | sort -u)" = "(QUORVEX_1)" ] || fail "the old C program needs other versions: $wanted"
@@ -107,7 +107,7 @@ for std in 17 20; do
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
   cmake --build "$cxx" >/dev/null
   grep -q -- "-std=c++$std" "$cxx/compile_commands.json" || fail "the C++ consumer was not built as C++$std"
-  ldd "$cxx/consumer" | grep -q "libquorvex.so.1 => $prefix" || fail "the C++$std program does not use the installed library"
+  ldd "$cxx/consumer" | grep "libquorvex.so.1 => $prefix" >/dev/null || fail "the C++$std program does not use the installed library"
   (cd "$examples" && "$cxx/consumer" "${scripts[@]}" >/dev/null) || fail "the C++$std program converted otherwise than the program"
   (cd "$examples" && "$cxx/consumer_static" "${scripts[@]}" >/dev/null) ||
     fail "the static C++$std program converted otherwise than the program"
