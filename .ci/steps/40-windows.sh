@@ -5,7 +5,10 @@
 # blanks among them, given on the command line, by pattern and in response
 # files), builds the C program of the library's consumers against the static
 # library and has it convert every example as quorvex.exe does (before the
-# end-to-end cases), and makes the ZIP package.
+# end-to-end cases), and makes the ZIP packages: the developer ZIP's
+# headers and libraries build the same C program twice, with the static
+# library and with the DLL, and each converts every example as quorvex.exe
+# does; quorvex.exe and the DLL show their version resource.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -48,6 +51,53 @@ done
 (cd "$examples" && wine "$PWD/../quorvex.exe" "${scripts[@]}" >/dev/null 2>&1) || true
 (cd "$examples" && wine consumer.exe --crlf "${scripts[@]}" | tr -d '\r') ||
   { echo "the library converted otherwise than quorvex.exe"; exit 1; }
+wineserver -w
+
+# The developer ZIP, unpacked as a developer would: a C program built
+# against its files alone, once with libquorvex.a and once with the DLL's
+# import library (the DLL beside it), converts every example as quorvex.exe
+# does. The DLL exports the qz_ functions alone and needs no DLL of MinGW.
+cpack --preset windows >/dev/null
+devzip=$(ls build/windows/quorvex-*-win64-dev.zip)
+dev=build/windows/dev-zip
+rm -rf "$dev" && mkdir -p "$dev"
+(cd "$dev" && cmake -E tar xf "../$(basename "$devzip")")
+root=$(ls -d "$dev"/quorvex-*-win64)
+for f in include/quorvex/quorvex.h include/quorvex/quorvex.hpp lib/libquorvex.a lib/libquorvex.dll.a \
+         bin/libquorvex-1.dll LICENSE.txt; do
+  [ -f "$root/$f" ] || { echo "the developer ZIP lacks $f"; exit 1; }
+done
+x86_64-w64-mingw32-gcc-posix -std=c99 -Wall -Wextra -pedantic -Werror -I"$root/include" \
+  -o "$examples/zip_static.exe" tests/consumers/consumer.c "$root/lib/libquorvex.a" -static -lstdc++
+x86_64-w64-mingw32-gcc-posix -std=c99 -Wall -Wextra -pedantic -Werror -I"$root/include" \
+  -o "$examples/zip_dll.exe" tests/consumers/consumer.c -L"$root/lib" -lquorvex.dll
+cp "$root/bin/libquorvex-1.dll" "$examples/"
+x86_64-w64-mingw32-objdump -p "$examples/zip_dll.exe" | grep 'DLL Name: libquorvex-1\.dll' >/dev/null ||
+  { echo "the program built with the import library does not load libquorvex-1.dll"; exit 1; }
+dll_imports=$(x86_64-w64-mingw32-objdump -p "$root/bin/libquorvex-1.dll" | sed -n 's/^\s*DLL Name: //p' | sort | tr '\n' ' ')
+[ "$dll_imports" = "KERNEL32.dll msvcrt.dll " ] || { echo "libquorvex-1.dll needs other DLLs: $dll_imports"; exit 1; }
+dll_exports=$(x86_64-w64-mingw32-objdump -p "$root/bin/libquorvex-1.dll" |
+              sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\s*\[ *[0-9]*\] //p')
+[ -n "$dll_exports" ] && ! grep -qv '^qz_' <<<"$dll_exports" ||
+  { echo "libquorvex-1.dll exports beyond the qz_ functions: $dll_exports"; exit 1; }
+for program in zip_static.exe zip_dll.exe; do
+  (cd "$examples" && wine "$program" --crlf "${scripts[@]}" | tr -d '\r' >/dev/null) ||
+    { echo "$program, built against the developer ZIP, converted otherwise than quorvex.exe"; exit 1; }
+done
+echo "developer ZIP: a C program built against its static library and against its DLL converts every example as quorvex.exe does"
+
+# The version resources, read back through the calls that Explorer uses.
+x86_64-w64-mingw32-gcc-posix -std=c99 -Wall -Wextra -pedantic -Werror -o build/windows/version_info.exe \
+  tests/windows/version_info.c -lversion -static
+for file in build/windows/quorvex.exe "$root/bin/libquorvex-1.dll"; do
+  info=$(wine build/windows/version_info.exe "$file" | tr -d '\r')
+  echo "$(basename "$file"): $(tr '\n' ';' <<<"$info")"
+  for line in "Version: 2.6.3.0" "ProductName: Quorvex" "ProductVersion: 2.6c" "FileVersion: 2.6c" \
+              "OriginalFilename: $(basename "$file")" \
+              "LegalCopyright: Copyright (c) 2026 The Quorvex maintainers. MIT licence"; do
+    grep -qxF "$line" <<<"$info" || { echo "$(basename "$file"): the version resource lacks \"$line\""; exit 1; }
+  done
+done
 wineserver -w
 
 # Wine reads the command line in the host's character set: with UTF-8 the
