@@ -1,7 +1,6 @@
 // The page: files in, through the worker, into the table; a file beside its
 // conversion; downloads. It holds no conversion of its own: the worker runs
 // the module.
-import { zipSync } from "./fflate.js";
 import { formatOf, formats, version } from "./quorvex.js";
 
 const $ = (id) => document.getElementById(id);
@@ -495,7 +494,20 @@ $("zip").onclick = () => {
   for (const entry of state.entries) {
     if (entry.result && !entry.pending && entry.result.output.length) files[outputPath(entry.path)] = entry.result.output;
   }
-  save(new Blob([zipSync(files, { level: 6 })], { type: "application/zip" }), "quorvex.zip");
+  const button = $("zip");
+  button.disabled = true;
+  const zipper = new Worker(new URL("./zip-worker.js", import.meta.url), { type: "module" });
+  zipper.onmessage = (event) => {
+    zipper.terminate();
+    button.disabled = false;
+    save(new Blob([event.data], { type: "application/zip" }), "quorvex.zip");
+  };
+  zipper.onerror = (event) => {
+    zipper.terminate();
+    button.disabled = false;
+    $("summary").textContent = `The .zip could not be written: ${event.message || "see the console"}`;
+  };
+  zipper.postMessage({ files }); // a copy: the page keeps its outputs
 };
 
 // --- Start ----------------------------------------------------------------
