@@ -258,6 +258,25 @@ describe("the page", { skip }, () => {
     await page.screenshot({ path: path.join(support.webDir, "browser-phone.png"), fullPage: true });
   });
 
+  test("a batch of a thousand files converts, shown 200 rows at a time", async () => {
+    const dir = path.join(work, "thousand");
+    fs.mkdirSync(dir);
+    const example = path.join(support.source, "examples/pilot.pjs");
+    for (let i = 1; i <= 1000; i++) fs.copyFileSync(example, path.join(dir, `ep${i}.pjs`));
+    const { page } = await browser.openPage(chrome, server.origin);
+    await page.setInputFiles("#folder", dir);
+    const batch = await browser.settled(page);
+    const want = sha256(expected.get(example).output);
+    assert.equal(batch.entries.length, 1000);
+    assert.ok(batch.entries.every((e) => e.sha256 === want));
+    await page.getByRole("button", { name: "Show 200 more (800 not shown)" }).waitFor();
+    assert.equal(await page.locator("td.path").count(), 200);
+    // By number within the names: ep1, ep2, ... ep10.
+    assert.deepEqual((await page.locator("td.path").allTextContents()).slice(0, 10), Array.from({ length: 10 }, (_, i) => `thousand/ep${i + 1}.pjs`));
+    await page.getByRole("button", { name: /^Show 200 more/ }).click();
+    assert.equal(await page.locator("td.path").count(), 400);
+  });
+
   test("a 64 MB script converts to the program's bytes while the page answers a click", async () => {
     const big = path.join(work, "big.ssa");
     execFileSync("python3", ["-c", generator, big], { cwd: support.source });
