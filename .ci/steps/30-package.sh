@@ -107,7 +107,7 @@ echo "built a second time in another folder: the same $(ls "$again"/*.deb | wc -
 # The program is linked against libquorvex.so.1, which exports the public
 # names under QUORVEX_1 and, for the program alone, the internal C++ names
 # it calls under QUORVEX_PRIVATE_2.6c, nothing else.
-readelf -d "$build/quorvex" | grep -q 'NEEDED.*\[libquorvex\.so\.1\]' || fail "the program is not linked against libquorvex.so.1"
+readelf -d "$build/quorvex" | grep 'NEEDED.*\[libquorvex\.so\.1\]' >/dev/null || fail "the program is not linked against libquorvex.so.1"
 # Those are exactly the library's names that the program needs.
 exports=$(nm -D --defined-only "$build/libquorvex.so.1" | awk '{print $3}')
 stray=$(c++filt <<<"$exports" | grep -v -e '@@QUORVEX_1$' -e 'quorvex::.*@@QUORVEX_PRIVATE_2\.6c$' \
@@ -131,12 +131,15 @@ for pair in "$deb:$dbgdeb" "$libdeb:$libdbgdeb"; do
     id=$(readelf -n "$elf" | sed -n 's/.*Build ID: //p')
     debug="$tree/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
     [ -f "$debug" ] || fail "$(basename "$dbg") lacks the debug file of $(basename "$elf")"
-    readelf -S "$elf" | grep -q '\.debug_info' && fail "$(basename "$elf") in $(basename "$main") is not stripped"
-    readelf -S "$elf" | grep -q '\.comment' && fail "$(basename "$elf") in $(basename "$main") keeps .comment"
+    # (grep without -q reads all that readelf writes, so that the pipe never
+    # breaks under it.)
+    sections=$(readelf -S "$elf")
+    grep -q '\.debug_info' <<<"$sections" && fail "$(basename "$elf") in $(basename "$main") is not stripped"
+    grep -q '\.comment' <<<"$sections" && fail "$(basename "$elf") in $(basename "$main") keeps .comment"
     [ "$(dpkg-deb -f "$dbg" Build-Ids)" = "$id" ] || fail "$(basename "$dbg"): Build-Ids is not $id"
     dirs=$(readelf --debug-dump=info "$debug" 2>/dev/null | sed -n 's/.*DW_AT_comp_dir.*: //p' | sort -u)
     [ "$dirs" = build ] || fail "$(basename "$dbg"): the compilation folders are '$dirs', not build"
-    readelf --debug-dump=info,line "$debug" 2>/dev/null | grep -qF "$PWD" && fail "$(basename "$dbg") names $PWD"
+    readelf --debug-dump=info,line "$debug" 2>/dev/null | grep -F "$PWD" >/dev/null && fail "$(basename "$dbg") names $PWD"
   done
 done
 
@@ -271,8 +274,8 @@ cmake --build "$host" --target quorvex_e2e >/dev/null
 QUORVEX_E2E_PROGRAM="$PWD/$build/quorvex" ctest --test-dir "$host" -R '^Fixtures/E2E\.' --no-tests=error -j8 |
   tail -n 3 || fail "the program of the packages fails end-to-end cases"
 
-apt-get install -s "./$libdeb" "./$deb" | grep -q '^Inst quorvex (2\.6c' || fail "apt-get would not install the package"
-apt-get install -s "${debs[@]/#/./}" | grep -q '^Inst libquorvex-dev (2\.6c' ||
+apt-get install -s "./$libdeb" "./$deb" | grep '^Inst quorvex (2\.6c' >/dev/null || fail "apt-get would not install the package"
+apt-get install -s "${debs[@]/#/./}" | grep '^Inst libquorvex-dev (2\.6c' >/dev/null ||
   fail "apt-get would not install the library packages"
 if [ -n "${CI:-}" ] && ! dpkg -s quorvex >/dev/null 2>&1 && ! dpkg -s libquorvex1 >/dev/null 2>&1; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${debs[@]/#/./}" >/dev/null
@@ -285,7 +288,7 @@ if [ -n "${CI:-}" ] && ! dpkg -s quorvex >/dev/null 2>&1 && ! dpkg -s libquorvex
     [ -f "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ] || { echo "no installed debug file for $elf"; status=1; }
   done
   man -w quorvex >/dev/null || status=1
-  ldconfig -p | grep -q 'libquorvex\.so\.1 ' || { echo "the loader's cache lacks libquorvex.so.1"; status=1; }
+  ldconfig -p | grep 'libquorvex\.so\.1 ' >/dev/null || { echo "the loader's cache lacks libquorvex.so.1"; status=1; }
   # shellcheck disable=SC2046
   if cc -o "$scratch/c_consumer" tests/consumers/consumer.c $(pkg-config --cflags --libs quorvex); then
     cp examples/talk.ssa "$scratch/" && (cd "$scratch" && /usr/bin/quorvex talk.ssa >/dev/null) &&
