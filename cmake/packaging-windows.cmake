@@ -1,6 +1,8 @@
 # The Windows packages, two ZIPs:
-#   quorvex-VERSION-win64.zip      quorvex.exe, README.txt, MANUAL.txt (the
-#                                  manual page as plain text) and LICENSE.txt;
+#   quorvex-VERSION-win64.zip      quorvex.exe, README.txt, WINDOWS.txt (what
+#                                  is particular to Windows, docs/windows.md),
+#                                  MANUAL.txt (the manual page as plain text)
+#                                  and LICENSE.txt;
 #   quorvex-VERSION-win64-dev.zip  the library for developers: include/quorvex/
 #                                  (the C and C++ headers), lib/libquorvex.a
 #                                  (static), bin/libquorvex-1.dll with its
@@ -26,15 +28,23 @@ add_custom_command(
   DEPENDS ${QUORVEX_MANPAGE} ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake
   COMMENT "MANUAL.txt")
 add_custom_command(
+  OUTPUT ${_texts}/WINDOWS.txt
+  COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/docs/windows.md -DOUT=${_texts}/WINDOWS.txt
+          -P ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/docs/windows.md ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake
+  COMMENT "WINDOWS.txt")
+add_custom_command(
   OUTPUT ${_texts}/LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/LICENSE -DOUT=${_texts}/LICENSE.txt
           -P ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake
   COMMENT "LICENSE.txt")
-add_custom_target(package_texts ALL DEPENDS ${_texts}/README.txt ${_texts}/MANUAL.txt ${_texts}/LICENSE.txt)
+add_custom_target(package_texts ALL DEPENDS ${_texts}/README.txt ${_texts}/WINDOWS.txt ${_texts}/MANUAL.txt
+                                            ${_texts}/LICENSE.txt)
 
 install(TARGETS quorvex RUNTIME DESTINATION . COMPONENT program)
-install(FILES ${_texts}/README.txt ${_texts}/MANUAL.txt ${_texts}/LICENSE.txt DESTINATION . COMPONENT program)
+install(FILES ${_texts}/README.txt ${_texts}/WINDOWS.txt ${_texts}/MANUAL.txt ${_texts}/LICENSE.txt
+        DESTINATION . COMPONENT program)
 
 install(FILES ${QUORVEX_PUBLIC_HEADERS} DESTINATION include/quorvex COMPONENT development)
 install(TARGETS quorvex_static ARCHIVE DESTINATION lib COMPONENT development)

@@ -77,7 +77,7 @@ report=$("${as[@]}" lintian --pedantic --display-info --fail-on error,warning "$
   lint_status=$?
 echo "lintian:"
 echo "${report:-  (no tags)}"
-if [ $lint_status -ne 0 ] || grep '^[EW]: ' >/dev/null <<<"$report"; then fail "lintian reports errors or warnings"; fi
+if [ $lint_status -ne 0 ] || grep -q '^[EW]: ' <<<"$report"; then fail "lintian reports errors or warnings"; fi
 unexplained=$(grep -v -e '^I: [a-z0-9-]*: hardening-no-fortify-functions ' -e '^I: [a-z0-9-]*: spelling-error-in-binary ' \
               <<<"$report" | grep . || true)
 [ -z "$unexplained" ] || fail "lintian tags not explained in this script: $unexplained"
@@ -131,8 +131,11 @@ for pair in "$deb:$dbgdeb" "$libdeb:$libdbgdeb"; do
     id=$(readelf -n "$elf" | sed -n 's/.*Build ID: //p')
     debug="$tree/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
     [ -f "$debug" ] || fail "$(basename "$dbg") lacks the debug file of $(basename "$elf")"
-    readelf -S "$elf" | grep '\.debug_info' >/dev/null && fail "$(basename "$elf") in $(basename "$main") is not stripped"
-    readelf -S "$elf" | grep '\.comment' >/dev/null && fail "$(basename "$elf") in $(basename "$main") keeps .comment"
+    # (grep without -q reads all that readelf writes, so that the pipe never
+    # breaks under it.)
+    sections=$(readelf -S "$elf")
+    grep -q '\.debug_info' <<<"$sections" && fail "$(basename "$elf") in $(basename "$main") is not stripped"
+    grep -q '\.comment' <<<"$sections" && fail "$(basename "$elf") in $(basename "$main") keeps .comment"
     [ "$(dpkg-deb -f "$dbg" Build-Ids)" = "$id" ] || fail "$(basename "$dbg"): Build-Ids is not $id"
     dirs=$(readelf --debug-dump=info "$debug" 2>/dev/null | sed -n 's/.*DW_AT_comp_dir.*: //p' | sort -u)
     [ "$dirs" = build ] || fail "$(basename "$dbg"): the compilation folders are '$dirs', not build"
@@ -150,7 +153,7 @@ for f in bin/quorvex share/man/man1/quorvex.1.gz share/bash-completion/completio
 done
 [ -x "$prefix/bin/quorvex" ] || fail "bin/quorvex is not executable"
 LD_LIBRARY_PATH="$prefix/$(sed -n 's/^libdir=\${prefix}\///p' "$prefix"/lib*/*/pkgconfig/quorvex.pc)" "$prefix/bin/quorvex" |
-  head -n 1 | grep -x 'Quorvex 2.6c' >/dev/null || fail "installed program does not run"
+  head -n 1 | grep -qx 'Quorvex 2.6c' || fail "installed program does not run"
 gzip -dc "$prefix/share/man/man1/quorvex.1.gz" | groff -man -ww -z 2>&1 | grep . && fail "manual page has warnings"
 # gzip -9n: no name, no time, best compression, made on Unix.
 for f in share/man/man1/quorvex.1.gz share/doc/quorvex/changelog.gz; do
@@ -216,7 +219,7 @@ for d in "$libdeb" "$devdeb"; do
 done
 [ "$(dpkg-deb -f "$libdeb" Section)" = libs ] || fail "libquorvex1 is not in section libs"
 [ "$(dpkg-deb -f "$devdeb" Section)" = libdevel ] || fail "libquorvex-dev is not in section libdevel"
-dpkg-deb -f "$devdeb" Depends | grep 'libquorvex1 (= 2\.6c)' >/dev/null || fail "libquorvex-dev does not depend on libquorvex1 (= 2.6c)"
+dpkg-deb -f "$devdeb" Depends | grep -q 'libquorvex1 (= 2\.6c)' || fail "libquorvex-dev does not depend on libquorvex1 (= 2.6c)"
 list=$(dpkg-deb -c "$libdeb")
 grep -q " \./usr/lib/$multiarch/libquorvex\.so\.1 -> libquorvex\.so\.1\.[0-9.]*$" <<<"$list" ||
   fail "libquorvex1 lacks usr/lib/$multiarch/libquorvex.so.1"
@@ -250,7 +253,7 @@ if [ -n "$pydeb" ]; then
   dpkg-deb -c "$pydeb"
   [ "$(dpkg-deb -f "$pydeb" Architecture)" = all ] || fail "python3-quorvex is not Architecture: all"
   [ "$(dpkg-deb -f "$pydeb" Section)" = python ] || fail "python3-quorvex is not in section python"
-  dpkg-deb -f "$pydeb" Depends | grep 'libquorvex1 (>= 2\.6c)' >/dev/null || fail "python3-quorvex does not depend on libquorvex1"
+  dpkg-deb -f "$pydeb" Depends | grep -q 'libquorvex1 (>= 2\.6c)' || fail "python3-quorvex does not depend on libquorvex1"
   list=$(dpkg-deb -c "$pydeb")
   for f in usr/lib/python3/dist-packages/quorvex/__init__.py usr/lib/python3/dist-packages/quorvex/py.typed \
            usr/lib/python3/dist-packages/quorvex-2.6.3.dist-info/METADATA usr/share/doc/python3-quorvex/copyright; do
@@ -277,8 +280,8 @@ apt-get install -s "${debs[@]/#/./}" | grep '^Inst libquorvex-dev (2\.6c' >/dev/
 if [ -n "${CI:-}" ] && ! dpkg -s quorvex >/dev/null 2>&1 && ! dpkg -s libquorvex1 >/dev/null 2>&1; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${debs[@]/#/./}" >/dev/null
   status=0
-  /usr/bin/quorvex | head -n 1 | grep -x 'Quorvex 2.6c' >/dev/null || status=1
-  ldd /usr/bin/quorvex | grep -E "libquorvex\.so\.1 => (/usr)?/lib/$multiarch/libquorvex\.so\.1 " >/dev/null ||
+  /usr/bin/quorvex | head -n 1 | grep -qx 'Quorvex 2.6c' || status=1
+  ldd /usr/bin/quorvex | grep -qE "libquorvex\.so\.1 => (/usr)?/lib/$multiarch/libquorvex\.so\.1 " ||
     { echo "the installed program does not load /usr/lib/$multiarch/libquorvex.so.1"; status=1; }
   for elf in /usr/bin/quorvex "/usr/lib/$multiarch/libquorvex.so.1"; do
     id=$(readelf -n "$elf" | sed -n 's/.*Build ID: //p')

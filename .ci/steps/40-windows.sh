@@ -72,6 +72,8 @@ x86_64-w64-mingw32-gcc-posix -std=c99 -Wall -Wextra -pedantic -Werror -I"$root/i
 x86_64-w64-mingw32-gcc-posix -std=c99 -Wall -Wextra -pedantic -Werror -I"$root/include" \
   -o "$examples/zip_dll.exe" tests/consumers/consumer.c -L"$root/lib" -lquorvex.dll
 cp "$root/bin/libquorvex-1.dll" "$examples/"
+# (grep reads all of objdump's output: with -q it would stop early, and
+# objdump's broken pipe would fail the pipeline.)
 x86_64-w64-mingw32-objdump -p "$examples/zip_dll.exe" | grep 'DLL Name: libquorvex-1\.dll' >/dev/null ||
   { echo "the program built with the import library does not load libquorvex-1.dll"; exit 1; }
 dll_imports=$(x86_64-w64-mingw32-objdump -p "$root/bin/libquorvex-1.dll" | sed -n 's/^\s*DLL Name: //p' | sort | tr '\n' ' ')
