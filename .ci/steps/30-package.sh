@@ -5,8 +5,9 @@
 # libquorvex1-dbgsym) and runs lintian on them (any
 # error or warning fails the step; the tags that remain with --pedantic are
 # explained below), checks the build's flags (dpkg-buildflags', -g, no
-# -Werror), builds the same commit a second time in another folder and
-# compares the packages byte for byte, checks that the program is linked
+# -Werror), builds the same commit a second time from a fresh clone (or,
+# with uncommitted changes, into another build folder) and compares the
+# packages byte for byte, checks that the program is linked
 # against libquorvex.so.1 and what that exports, installs into a temporary
 # prefix and lists the files, checks the packages' contents and that apt-get
 # would install them, and checks the bash completion. Fails when the
@@ -94,15 +95,22 @@ done
 grep -q -e '-Werror\( \|"\|$\)' "$build/compile_commands.json" && fail "the package build uses -Werror"
 grep -q -- ' -g ' "$build/compile_commands.json" || fail "the package build compiles without -g"
 
-# The same commit built again in another folder gives the same bytes.
-again="$scratch/package-again"
-cmake --preset package -B "$again" >/dev/null
-cmake --build "$again" >/dev/null
-(cd "$again" && cpack -G DEB >/dev/null)
+# The same commit built again in other folders gives the same bytes: from a
+# fresh clone (another source folder, other file times) where the checkout
+# has no change of its own, as in CI; else from this tree into another
+# build folder.
+if [ -z "$(git status --porcelain 2>/dev/null)" ] && git rev-parse --git-dir >/dev/null 2>&1; then
+  git clone -q "$PWD" "$scratch/clone"
+  again_source="$scratch/clone" again="$scratch/clone/build/package" where="from a fresh clone"
+else
+  again_source="$PWD" again="$scratch/package-again" where="in another build folder"
+fi
+(cd "$again_source" && cmake --preset package -B "$again" >/dev/null && cmake --build "$again" >/dev/null)
+(cd "$again" && cpack -G DEB >/dev/null 2>&1)
 for d in "${debs[@]}"; do
-  cmp "$d" "$again/$(basename "$d")" || fail "$(basename "$d") differs when built in another folder"
+  cmp "$d" "$again/$(basename "$d")" || fail "$(basename "$d") differs when built again $where"
 done
-echo "built a second time in another folder: the same $(ls "$again"/*.deb | wc -l) packages, byte for byte"
+echo "built a second time $where: the same $(ls "$again"/*.deb | wc -l) packages, byte for byte"
 
 # The program is linked against libquorvex.so.1, which exports the public
 # names under QUORVEX_1 and, for the program alone, the internal C++ names
