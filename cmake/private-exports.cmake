@@ -4,9 +4,12 @@
 # library's objects define, under the node NODE (QUORVEX_PRIVATE_<version>).
 # They are not an interface: they change from version to version without
 # notice, the node carries the version so that the program loads its own
-# version's library alone, and no other program may use them. The public
-# qz_ names stay under QUORVEX_1 alone.
-#   cmake -DNM=nm -DPROGRAM="a.o;b.o" -DLIBRARY="c.o;d.o" -DNODE=QUORVEX_PRIVATE_2.6c -DOUT=file -P private-exports.cmake
+# version's library alone, and no other program may use them. A name that
+# the public version script PUBLIC names (a pattern or a name of its own
+# line) stays under QUORVEX_1 alone: a second node naming it would take it
+# from there, and programs built against it would no longer load.
+#   cmake -DNM=nm -DPROGRAM="a.o;b.o" -DLIBRARY="c.o;d.o" -DPUBLIC=libquorvex.map
+#         -DNODE=QUORVEX_PRIVATE_2.6c -DOUT=file -P private-exports.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -37,6 +40,20 @@ function(names_of files undefined defined)
   set(${defined} ${d} PARENT_SCOPE)
 endfunction()
 
+# The public script's names and patterns ("qz_*;", "_ZN7quorvex7versionEv;"),
+# as regular expressions.
+file(STRINGS ${PUBLIC} public_lines REGEX "^[ \t]*[A-Za-z0-9_*?]+;")
+set(public "")
+foreach(line IN LISTS public_lines)
+  string(REGEX REPLACE "^[ \t]*([A-Za-z0-9_*?]+);.*$" "\\1" pattern "${line}")
+  if(pattern STREQUAL "*")
+    continue()  # "local: *;"
+  endif()
+  string(REPLACE "*" ".*" pattern "${pattern}")
+  string(REPLACE "?" "." pattern "${pattern}")
+  list(APPEND public "^${pattern}$")
+endforeach()
+
 names_of("${PROGRAM}" program_needs program_has)
 names_of("${LIBRARY}" library_needs library_has)
 list(REMOVE_DUPLICATES program_needs)
@@ -45,7 +62,17 @@ if(program_has)
 endif()
 set(names "")
 foreach(name IN LISTS program_needs)
-  if(name IN_LIST library_has AND NOT name MATCHES "^qz_")
+  if(NOT name IN_LIST library_has)
+    continue()
+  endif()
+  set(is_public FALSE)
+  foreach(pattern IN LISTS public)
+    if(name MATCHES "${pattern}")
+      set(is_public TRUE)
+      break()
+    endif()
+  endforeach()
+  if(NOT is_public)
     list(APPEND names ${name})
   endif()
 endforeach()

@@ -278,7 +278,13 @@ fi
 # QUORVEX_HOST_BUILD names another).
 host=${QUORVEX_HOST_BUILD:-build/release}
 [ -f "$host/CMakeCache.txt" ] || cmake --preset release -B "$host" >/dev/null
-cmake --build "$host" --target quorvex_e2e >/dev/null
+cmake --build "$host" --target quorvex_e2e quorvex_shared >/dev/null
+# Its second version node takes no public name from QUORVEX_1: the library
+# of the packages exports there just what the host build's exports.
+public_names() { nm -D --defined-only "$1" | awk '{print $3}' | grep '@@QUORVEX_1$' | sort; }
+[ "$(public_names "$build/libquorvex.so.1")" = "$(public_names "$host/libquorvex.so.1")" ] ||
+  fail "the packages' libquorvex.so.1 exports under QUORVEX_1 otherwise than the host build's:
+$(diff <(public_names "$build/libquorvex.so.1") <(public_names "$host/libquorvex.so.1"))"
 QUORVEX_E2E_PROGRAM="$PWD/$build/quorvex" ctest --test-dir "$host" -R '^Fixtures/E2E\.' --no-tests=error -j8 |
   tail -n 3 || fail "the program of the packages fails end-to-end cases"
 
