@@ -14,7 +14,8 @@
 # program, the manual page, the copyright file, the completion or a part of
 # the library is missing. With CI set, the packages are also installed for
 # real, the program run, its debug symbols found, a C program built against
-# the library, the Python module imported and run, and all purged again.
+# the library, the Python module imported and run and its tests run on the
+# installed copy, and all purged again.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -333,6 +334,17 @@ for name in sys.argv[1:]:
 print(f"python3-quorvex: {count} examples converted as /usr/bin/quorvex converts them")
 PY
     [ -n "$(find /usr/lib/python3/dist-packages/quorvex -name '*.pyc')" ] || { echo "python3-quorvex was not byte-compiled"; status=1; }
+    # The module's own tests, on the installed module against the installed
+    # program (python/tests is not python/, so "import quorvex" finds the
+    # package's).
+    if QUORVEX_PROGRAM=/usr/bin/quorvex /usr/bin/python3 -m unittest discover -s python/tests -t python/tests \
+         >"$scratch/unittest.log" 2>&1 && ! grep -q "skipped 'no quorvex program" "$scratch/unittest.log"; then
+      echo "python3-quorvex: $(grep '^Ran ' "$scratch/unittest.log") of the module, against /usr/bin/quorvex: OK"
+    else
+      tail -n 30 "$scratch/unittest.log"
+      echo "the module's tests fail on the installed python3-quorvex"
+      status=1
+    fi
   fi
   DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq quorvex-dbgsym libquorvex1-dbgsym quorvex libquorvex-dev libquorvex1 \
     $([ -n "$pydeb" ] && echo python3-quorvex) >/dev/null
