@@ -104,6 +104,8 @@ function failure(status, reason) {
 }
 
 function convertIn(input, extension, flags) {
+  // The module's addresses and sizes are 32 bits wide.
+  if (input.length >= 0xffffffff) return failure(errors.memory, MEMORY_REASON);
   const cells = wasm.malloc(8) >>> 0;
   const name = wasm.malloc(extension.length + 1) >>> 0;
   const bytes = input.length ? wasm.malloc(input.length) >>> 0 : 0;

@@ -84,11 +84,6 @@ for f in "$examples"/*.*; do
 done
 for f in "${scripts[@]}"; do [ -f "$examples/${f%.*}.qz" ] || fail "the program wrote no .qz for $f"; done
 
-# Whether a program loads the installed library. ldd's lines are read whole
-# first: grep -q stops at the first match, and under pipefail the ldd it cut
-# short would fail the test at random.
-loads_installed() { grep -qF "libquorvex.so.1 => $prefix" <<<"$(ldd "$1")"; }
-
 export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
 export LD_LIBRARY_PATH="$prefix/$libdir"
 
@@ -96,20 +91,20 @@ echo "C, through pkg-config (shared):"
 # shellcheck disable=SC2046
 cc -std=c99 -Wall -Wextra -pedantic -Werror -o "$scratch/c_consumer" tests/consumers/consumer.c \
   $(pkg-config --cflags --libs quorvex)
-loads_installed "$scratch/c_consumer" || fail "the C program does not use the installed library"
+ldd "$scratch/c_consumer" | grep "libquorvex.so.1 => $prefix" >/dev/null || fail "the C program does not use the installed library"
 (cd "$examples" && "$scratch/c_consumer" "${scripts[@]}") || fail "the C program converted otherwise than the program"
 echo "C, through pkg-config --static (static):"
 # shellcheck disable=SC2046
 cc -std=c99 -Wall -Wextra -pedantic -Werror -o "$scratch/c_consumer_static" tests/consumers/consumer.c \
   $(pkg-config --cflags quorvex) "$prefix/$libdir/libquorvex.a" $(pkg-config --static --libs-only-l quorvex | sed 's/-lquorvex//')
-grep -q libquorvex <<<"$(ldd "$scratch/c_consumer_static")" && fail "the static C program still loads libquorvex"
+ldd "$scratch/c_consumer_static" | grep libquorvex >/dev/null && fail "the static C program still loads libquorvex"
 (cd "$examples" && "$scratch/c_consumer_static" "${scripts[@]}" >/dev/null) || fail "the static C program converted otherwise than the program"
 
 echo "C, built against the first release's header, on the new library:"
 # shellcheck disable=SC2046
 cc -std=c99 -Wall -Wextra -pedantic -Werror -o "$scratch/c_consumer_old" -I tests/consumers/old \
   tests/consumers/consumer.c $(pkg-config --libs quorvex)
-loads_installed "$scratch/c_consumer_old" || fail "the old C program does not use the installed library"
+ldd "$scratch/c_consumer_old" | grep "libquorvex.so.1 => $prefix" >/dev/null || fail "the old C program does not use the installed library"
 wanted=$(objdump -T "$scratch/c_consumer_old" | awk '$NF ~ /^qz_/ {print $(NF-1), $NF}' | sort -u)
 echo "$wanted" | sed 's/^/  needs /'
 [ "$(awk '{print $1}' <<<"$wanted" | sort -u)" = "(QUORVEX_1)" ] || fail "the old C program needs other versions: $wanted"
@@ -123,7 +118,7 @@ echo "C++, built against the first release's header, on the new library:"
 # shellcheck disable=SC2046
 c++ -std=c++20 -Wall -Wextra -pedantic -Werror -o "$scratch/cxx_consumer_old" -I tests/consumers/old \
   tests/consumers/consumer.cpp $(pkg-config --libs quorvex)
-loads_installed "$scratch/cxx_consumer_old" || fail "the old C++ program does not use the installed library"
+ldd "$scratch/cxx_consumer_old" | grep "libquorvex.so.1 => $prefix" >/dev/null || fail "the old C++ program does not use the installed library"
 # "0000000000000000      DF *UND*<tab>0000000000000000 (QUORVEX_1)  quorvex::version()"
 wanted=$(objdump -T "$scratch/cxx_consumer_old" | c++filt | cut -f2 | sed 's/^[0-9a-f]* *//; s/^\(([^)]*)\) */\1 /' |
          grep -E '(^| )(qz_|quorvex::)' | sort -u)
@@ -154,7 +149,7 @@ for std in 17 20; do
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
   cmake --build "$cxx" >/dev/null
   grep -q -- "-std=c++$std" "$cxx/compile_commands.json" || fail "the C++ consumer was not built as C++$std"
-  loads_installed "$cxx/consumer" || fail "the C++$std program does not use the installed library"
+  ldd "$cxx/consumer" | grep "libquorvex.so.1 => $prefix" >/dev/null || fail "the C++$std program does not use the installed library"
   (cd "$examples" && "$cxx/consumer" "${scripts[@]}" >/dev/null) || fail "the C++$std program converted otherwise than the program"
   (cd "$examples" && "$cxx/consumer_static" "${scripts[@]}" >/dev/null) ||
     fail "the static C++$std program converted otherwise than the program"

@@ -13,7 +13,6 @@
 #include "library/formats.h"
 #include "output/sink.h"
 #include "util/diagnostics.h"
-#include "util/exported.h"
 #include "util/instream.h"
 
 namespace quorvex {
@@ -22,8 +21,8 @@ namespace quorvex {
 // guessed encoding first; with `echo`, what the -v switch shows goes to
 // `console` as well. Returns the reader's status. A read fault shows in
 // in.error() afterwards, a write fault in the sinks.
-QUORVEX_PROGRAM_API ReaderStatus convert_stream(const Format& format, InStream& in, Sink& file, Sink& console,
-                                                bool echo, Diagnostics& found);
+ReaderStatus convert_stream(const Format& format, InStream& in, Sink& file, Sink& console, bool echo,
+                            Diagnostics& found);
 
 // A warning as the library's interfaces give it: the finished line as the
 // program writes it, without a file name and a line end, and its parts.

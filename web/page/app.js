@@ -1,7 +1,6 @@
 // The page: files in, through the worker, into the table; a file beside its
 // conversion; downloads. It holds no conversion of its own: the worker runs
 // the module.
-import { zipSync } from "./fflate.js";
 import { formatOf, formats, version } from "./quorvex.js";
 
 const $ = (id) => document.getElementById(id);
@@ -9,6 +8,9 @@ const $ = (id) => document.getElementById(id);
 // Shown in lines of this many around the line asked for, so that a script of
 // millions of lines stays a page of thousands of elements.
 const WINDOW_LINES = 2000;
+// The table shows this many rows at first, and as many more at each "Show
+// more": a batch of thousands of files stays a page that lays out quickly.
+const PAGE_ROWS = 200;
 
 const CODE_PAGES = [
   "windows-1252", "utf-8", "utf-16le", "utf-16be", "iso-8859-1", "iso-8859-2", "iso-8859-3", "iso-8859-4",
@@ -22,11 +24,14 @@ const state = {
   entries: [], // { id, path, format, file, size, result, pending }
   passed: [],
   sort: { key: "path", dir: 1 },
+  shown: PAGE_ROWS,
   filter: "all",
   selected: null,
   crlf: false,
   nextId: 1,
-  busy: null, // the entry in the worker
+  byId: new Map(),
+  flight: new Map(), // id -> size of the files read or in the worker
+  flightBytes: 0,
   batchStart: 0,
   batchMs: 0,
 };
@@ -50,10 +55,12 @@ function addFiles(items) {
       state.passed.push(path);
       continue;
     }
-    state.entries.push({ id: state.nextId++, path, format, file, size: file.size, result: null, pending: true });
+    const entry = { id: state.nextId++, path, format, file, size: file.size, result: null, pending: true };
+    state.entries.push(entry);
+    state.byId.set(entry.id, entry);
     added++;
   }
-  if (added && !state.busy) state.batchStart = performance.now();
+  if (added && !state.flight.size) state.batchStart = performance.now();
   $("batch").hidden = false;
   renderPassed();
   scheduleTable();
@@ -113,19 +120,32 @@ for (const id of ["files", "folder"])
 
 // --- Converting -----------------------------------------------------------
 
-async function pump() {
-  if (state.busy) return;
-  const entry = state.entries.find((e) => e.pending);
+// A few files are read ahead and queued in the worker, so that reading the
+// next one overlaps converting this one; a large file goes alone.
+const AHEAD_FILES = 4;
+const AHEAD_BYTES = 64 * 1024 * 1024;
+
+function pump() {
   renderProgress();
-  if (!entry) {
-    if (state.batchStart) state.batchMs = performance.now() - state.batchStart;
-    state.batchStart = 0;
-    renderProgress();
-    document.body.dataset.state = "idle";
+  while (state.flight.size < AHEAD_FILES) {
+    const entry = state.entries.find((e) => e.pending && !state.flight.has(e.id));
+    if (!entry) break;
+    if (state.flight.size && state.flightBytes + entry.size > AHEAD_BYTES) break;
+    send(entry);
+  }
+  if (state.flight.size) {
+    document.body.dataset.state = "busy";
     return;
   }
-  document.body.dataset.state = "busy";
-  state.busy = entry;
+  if (state.batchStart) state.batchMs = performance.now() - state.batchStart;
+  state.batchStart = 0;
+  renderProgress();
+  document.body.dataset.state = "idle";
+}
+
+async function send(entry) {
+  state.flight.set(entry.id, entry.size);
+  state.flightBytes += entry.size;
   entry.crlf = state.crlf;
   let bytes;
   try {
@@ -138,8 +158,9 @@ async function pump() {
 }
 
 function finished(reply) {
-  const entry = state.entries.find((e) => e.id === reply.id);
-  state.busy = null;
+  state.flightBytes -= state.flight.get(reply.id) || 0;
+  state.flight.delete(reply.id);
+  const entry = state.byId.get(reply.id);
   if (entry) {
     entry.pending = entry.crlf !== state.crlf; // the option changed meanwhile
     entry.result = reply;
@@ -152,13 +173,15 @@ function finished(reply) {
 $("crlf").onchange = (e) => {
   state.crlf = e.target.checked;
   for (const entry of state.entries) entry.pending = true;
-  if (!state.busy) state.batchStart = performance.now();
+  if (!state.flight.size) state.batchStart = performance.now();
   scheduleTable();
   pump();
 };
 
 $("clear").onclick = () => {
   state.entries = []; // a reply for a file in the worker finds no entry
+  state.byId.clear();
+  state.shown = PAGE_ROWS;
   state.passed = [];
   state.selected = null;
   $("view").hidden = true;
@@ -192,7 +215,7 @@ function sizeText(n) {
 }
 
 const sorters = {
-  path: (a, b) => a.path.localeCompare(b.path),
+  path: (a, b) => a.path.localeCompare(b.path, undefined, { numeric: true }),
   format: (a, b) => a.format.description.localeCompare(b.format.description),
   outcome: (a, b) => outcome(a).rank - outcome(b).rank,
   size: (a, b) => a.size - b.size,
@@ -209,20 +232,28 @@ function visible() {
   return state.entries.filter(keep).sort((a, b) => dir * sorters[key](a, b) || a.id - b.id);
 }
 
+// The table is made anew at most once a frame, and for a batch of many
+// files at most twice a second, so that the page keeps up while they convert.
 let tableQueued = false;
 function scheduleTable() {
   if (tableQueued) return;
   tableQueued = true;
-  requestAnimationFrame(() => {
-    tableQueued = false;
-    renderTable();
-  });
+  const later = state.entries.length > 500 && state.flight.size ? 500 : 0;
+  setTimeout(
+    () =>
+      requestAnimationFrame(() => {
+        tableQueued = false;
+        renderTable();
+      }),
+    later,
+  );
 }
 
 function renderTable() {
   const body = $("table").tBodies[0];
   const rows = [];
-  for (const entry of visible()) {
+  const all = visible();
+  for (const entry of all.slice(0, state.shown)) {
     const tr = document.createElement("tr");
     tr.dataset.id = entry.id;
     if (entry === state.selected) tr.className = "selected";
@@ -247,6 +278,22 @@ function renderTable() {
       cell(sizeText(entry.size), "num"),
       cell(entry.result ? sizeText(entry.result.output.length) : "", "num"),
     );
+    rows.push(tr);
+  }
+  if (all.length > state.shown) {
+    const tr = document.createElement("tr");
+    const td = document.createElement("td");
+    td.colSpan = 5;
+    const more = document.createElement("button");
+    more.type = "button";
+    more.id = "more-rows";
+    more.textContent = `Show ${Math.min(PAGE_ROWS, all.length - state.shown)} more (${all.length - state.shown} not shown)`;
+    more.onclick = () => {
+      state.shown += PAGE_ROWS;
+      renderTable();
+    };
+    td.append(more);
+    tr.append(td);
     rows.push(tr);
   }
   body.replaceChildren(...rows);
@@ -284,7 +331,17 @@ function renderPassed() {
   );
 }
 
+let progressQueued = false;
 function renderProgress() {
+  if (progressQueued) return;
+  progressQueued = true;
+  requestAnimationFrame(() => {
+    progressQueued = false;
+    drawProgress();
+  });
+}
+
+function drawProgress() {
   const all = state.entries;
   const done = all.filter((e) => !e.pending);
   const bytes = all.reduce((n, e) => n + e.size, 0);
@@ -437,7 +494,20 @@ $("zip").onclick = () => {
   for (const entry of state.entries) {
     if (entry.result && !entry.pending && entry.result.output.length) files[outputPath(entry.path)] = entry.result.output;
   }
-  save(new Blob([zipSync(files, { level: 6 })], { type: "application/zip" }), "quorvex.zip");
+  const button = $("zip");
+  button.disabled = true;
+  const zipper = new Worker(new URL("./zip-worker.js", import.meta.url), { type: "module" });
+  zipper.onmessage = (event) => {
+    zipper.terminate();
+    button.disabled = false;
+    save(new Blob([event.data], { type: "application/zip" }), "quorvex.zip");
+  };
+  zipper.onerror = (event) => {
+    zipper.terminate();
+    button.disabled = false;
+    $("summary").textContent = `The .zip could not be written: ${event.message || "see the console"}`;
+  };
+  zipper.postMessage({ files }); // a copy: the page keeps its outputs
 };
 
 // --- Start ----------------------------------------------------------------
@@ -474,6 +544,8 @@ window.quorvexBatch = async () => {
       ms: r && r.ms,
     });
   }
-  return { entries: list, passed: state.passed.slice(), busy: Boolean(state.busy), batchMs: state.batchMs };
+  return { entries: list, passed: state.passed.slice(), busy: state.flight.size > 0, batchMs: state.batchMs };
 };
+// How many files are still to convert, cheaply, for the tests to wait on.
+window.quorvexPending = () => state.entries.filter((e) => e.pending).length + state.flight.size;
 document.body.dataset.state = "idle";

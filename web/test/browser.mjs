@@ -64,8 +64,10 @@ export async function openPage(browser, origin, viewport = { width: 1280, height
 export async function settled(page, timeout = 240_000) {
   const until = Date.now() + timeout;
   for (;;) {
-    const batch = await page.evaluate(() => window.quorvexBatch());
-    if (!batch.busy && batch.entries.length && batch.entries.every((e) => !e.pending)) return batch;
+    if ((await page.evaluate(() => window.quorvexPending())) === 0) {
+      const batch = await page.evaluate(() => window.quorvexBatch());
+      if (!batch.busy && batch.entries.length && batch.entries.every((e) => !e.pending)) return batch;
+    }
     if (Date.now() > until) throw new Error("the batch did not finish in time");
     await new Promise((r) => setTimeout(r, 50));
   }

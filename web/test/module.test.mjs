@@ -22,7 +22,7 @@ function checkAgainstNative(script) {
   assert.deepEqual(support.stderrOf(name, lf), expected.stderr);
   assert.equal(lf.failed ? 1 : 0, expected.status);
   const withCrlf = qz.convert(bytes, support.extensionOf(name), { crlf: true });
-  const want = support.crlf(expected.output);
+  const want = expected.crlfOutput;
   assert.ok(support.sameBytes(withCrlf.output, want), `CR LF: ${support.difference(withCrlf.output, want)}`);
   assert.deepEqual(withCrlf.warnings, lf.warnings);
 }

@@ -29,7 +29,7 @@ describe("the page", { skip }, () => {
     support.requireBuild();
     for (const s of scripts) {
       const n = support.native(s.file);
-      expected.set(s.file, { ...n, lf: sha256(n.output), crlf: sha256(support.crlf(n.output)) });
+      expected.set(s.file, { ...n, lf: sha256(n.output), crlf: sha256(n.crlfOutput) });
     }
     work = fs.mkdtempSync(path.join(os.tmpdir(), "quorvex-page-"));
     server = await browser.serve();
@@ -74,6 +74,68 @@ describe("the page", { skip }, () => {
     assert.ok(requests.every((u) => u.startsWith(server.origin + "/")), requests.join(" "));
   });
 
+  test("folders dropped on the page convert under their paths", async () => {
+    const { page, errors } = await browser.openPage(chrome, server.origin);
+    const list = scripts.map((s) => ({ path: "batch/" + s.path, bytes: fs.readFileSync(s.file).toString("base64") }));
+    // A drop of one folder as the browser gives it: directory entries read a
+    // batch at a time (Chromium gives at most 100 a call).
+    await page.evaluate((list) => {
+      const dir = (name) => ({ name, isFile: false, isDirectory: true, children: new Map() });
+      const top = dir("batch");
+      for (const f of list) {
+        const parts = f.path.split("/").slice(1);
+        let at = top;
+        for (const p of parts.slice(0, -1)) {
+          if (!at.children.has(p)) at.children.set(p, dir(p));
+          at = at.children.get(p);
+        }
+        const file = new File([Uint8Array.from(atob(f.bytes), (c) => c.charCodeAt(0))], parts.at(-1));
+        at.children.set(file.name, { name: file.name, isFile: true, isDirectory: false, file: (ok) => setTimeout(() => ok(file)) });
+      }
+      const withReaders = (entry) => {
+        if (entry.isDirectory) {
+          const children = [...entry.children.values()].map(withReaders);
+          entry.createReader = () => {
+            let next = 0;
+            return {
+              readEntries: (ok) =>
+                setTimeout(() => {
+                  ok(children.slice(next, next + 100));
+                  next += 100;
+                }),
+            };
+          };
+        }
+        return entry;
+      };
+      const event = new DragEvent("drop", { bubbles: true, cancelable: true });
+      const item = { kind: "file", webkitGetAsEntry: () => withReaders(top) };
+      Object.defineProperty(event, "dataTransfer", { value: { items: [item], files: [] } });
+      document.getElementById("drop").dispatchEvent(event);
+    }, list);
+    const batch = await browser.settled(page);
+    const byPath = new Map(scripts.map((s) => ["batch/" + s.path, s.file]));
+    assert.deepEqual(batch.entries.map((e) => e.path).sort(), [...byPath.keys()].sort());
+    checkBatch(batch, batch.entries.map((e) => byPath.get(e.path)), false);
+    assert.deepEqual(errors, []);
+  });
+
+  test("text shows in the code page chosen, while the output stays the program's bytes", async () => {
+    const { page } = await browser.openPage(chrome, server.origin);
+    const file = path.join(work, "caf\u00e9.pjs");
+    fs.writeFileSync(file, Buffer.from('10,20,"caf\xe9 cr\xe8me"\n', "latin1"));
+    const want = sha256(support.native(file).output);
+    await page.setInputFiles("#files", file);
+    let batch = await browser.settled(page);
+    await page.getByRole("button", { name: "caf\u00e9.pjs" }).click();
+    await page.locator("#input .tx", { hasText: "caf\u00e9 cr\u00e8me" }).waitFor();
+    await page.locator("#output .tx", { hasText: "caf\u00e9 cr\u00e8me" }).waitFor();
+    await page.locator("#codepage").selectOption("utf-8");
+    await page.locator("#input .tx", { hasText: "caf\ufffd cr\ufffdme" }).waitFor();
+    batch = await browser.settled(page);
+    assert.equal(batch.entries[0].sha256, want);
+  });
+
   test("a folder chosen with its button converts under its paths, and the .zip holds every output", async () => {
     // The scripts under their folders, and a file of no format beside them.
     const root = path.join(work, "batch");
@@ -103,8 +165,8 @@ describe("the page", { skip }, () => {
       // Outputs of one name in one folder: the later file wins, as in one run.
       const want = new Map();
       batch.entries.forEach((e, i) => {
-        const out = expected.get(files[i]).output;
-        want.set(e.path.replace(/\.[^./]*$/, "") + ".qz", crlf ? support.crlf(out) : out);
+        const n = expected.get(files[i]);
+        want.set(e.path.replace(/\.[^./]*$/, "") + ".qz", crlf ? n.crlfOutput : n.output);
       });
       assert.deepEqual(Object.keys(zip).sort(), [...want.keys()].sort());
       for (const [name, bytes] of want) assert.ok(support.sameBytes(zip[name], bytes), `${name} in the .zip, CR LF ${crlf}`);
@@ -153,8 +215,21 @@ describe("the page", { skip }, () => {
     });
     assert.ok(inView, `input line ${last} is in view`);
     await page.locator("#filter").selectOption("all");
+    // Sorted by outcome: failed first, then those with warnings, then the rest.
+    await page.getByRole("button", { name: "Outcome" }).click();
+    const outcomes = await page.locator("tbody td:nth-child(3)").allTextContents();
+    assert.match(outcomes[0], /^failed/);
+    assert.deepEqual(outcomes.slice(1, warnedCount).map((o) => /warning/.test(o)), Array(warnedCount - 1).fill(true));
+    assert.ok(outcomes.slice(warnedCount).every((o) => o === "converted"));
+    await page.locator("th button[data-key=path]").click();
     await page.getByRole("button", { name: "many.pjs" }).click();
     await page.locator('#view[data-path="many.pjs"]').waitFor();
+    const download = page.waitForEvent("download");
+    await page.getByRole("button", { name: "Download .qz" }).click();
+    const saved = path.join(work, "one.qz");
+    await (await download).saveAs(saved);
+    assert.equal((await download).suggestedFilename(), "many.qz");
+    assert.ok(support.sameBytes(new Uint8Array(fs.readFileSync(saved)), expected.get(warned).output));
     await page.getByRole("button", { name: /^line 2: / }).click();
     await page.evaluate(() => window.scrollTo(0, 0));
     await page.screenshot({ path: path.join(support.webDir, "browser.png"), fullPage: true });
@@ -181,6 +256,25 @@ describe("the page", { skip }, () => {
     const width = await page.evaluate(() => document.documentElement.scrollWidth);
     assert.ok(width <= 390, `the page is ${width} px wide in a 390 px window`);
     await page.screenshot({ path: path.join(support.webDir, "browser-phone.png"), fullPage: true });
+  });
+
+  test("a batch of a thousand files converts, shown 200 rows at a time", async () => {
+    const dir = path.join(work, "thousand");
+    fs.mkdirSync(dir);
+    const example = path.join(support.source, "examples/pilot.pjs");
+    for (let i = 1; i <= 1000; i++) fs.copyFileSync(example, path.join(dir, `ep${i}.pjs`));
+    const { page } = await browser.openPage(chrome, server.origin);
+    await page.setInputFiles("#folder", dir);
+    const batch = await browser.settled(page);
+    const want = sha256(expected.get(example).output);
+    assert.equal(batch.entries.length, 1000);
+    assert.ok(batch.entries.every((e) => e.sha256 === want));
+    await page.getByRole("button", { name: "Show 200 more (800 not shown)" }).waitFor();
+    assert.equal(await page.locator("td.path").count(), 200);
+    // By number within the names: ep1, ep2, ... ep10.
+    assert.deepEqual((await page.locator("td.path").allTextContents()).slice(0, 10), Array.from({ length: 10 }, (_, i) => `thousand/ep${i + 1}.pjs`));
+    await page.getByRole("button", { name: /^Show 200 more/ }).click();
+    assert.equal(await page.locator("td.path").count(), 400);
   });
 
   test("a 64 MB script converts to the program's bytes while the page answers a click", async () => {

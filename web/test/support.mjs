@@ -71,23 +71,10 @@ export function requireBuild() {
     throw new Error(`no program at ${nativeProgram}: build it with cmake --preset release && cmake --build build/release`);
 }
 
-/** The text with "\r" before each "\n", as the program writes it on Windows. */
-export function crlf(bytes) {
-  let n = 0;
-  for (const b of bytes) if (b === 10) n++;
-  const out = new Uint8Array(bytes.length + n);
-  let j = 0;
-  for (const b of bytes) {
-    if (b === 10) out[j++] = 13;
-    out[j++] = b;
-  }
-  return out;
-}
-
 /**
  * The native program's conversion of one script, run on a copy in a folder
- * of its own: the .qz bytes (or null), its exit status, and its standard
- * error less the batch's summary line.
+ * of its own: the .qz bytes (or null), the bytes with --crlf (`crlfOutput`),
+ * its exit status, and its standard error less the batch's summary line.
  */
 export function native(file) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "quorvex-web-"));
@@ -98,14 +85,20 @@ export function native(file) {
     // "." ("tree/.ssa", as a folder gives it) needs a folder before it to
     // have an extension, which its lines then name without.
     const arg = name.startsWith(".") ? "./" + name : name;
-    const run = spawnSync(nativeProgram, ["--", arg], { cwd: dir, encoding: "buffer" });
     const qz = path.join(dir, name.slice(0, name.lastIndexOf(".")) + ".qz");
+    const convert = (options) => {
+      fs.rmSync(qz, { force: true });
+      const run = spawnSync(nativeProgram, [...options, "--", arg], { cwd: dir, encoding: "buffer" });
+      return { run, output: fs.existsSync(qz) ? new Uint8Array(fs.readFileSync(qz)) : null };
+    };
+    const crlfOutput = convert(["--crlf"]).output;
+    const { run, output } = convert([]);
     const stderr = run.stderr
       .toString("utf8")
       .split("\n")
       .filter((l) => l && !/^quorvex: \d+ files?: /.test(l))
       .map((l) => (l.startsWith(arg) ? name + l.slice(arg.length) : l.replace(`quorvex: ${arg}:`, `quorvex: ${name}:`)));
-    return { output: fs.existsSync(qz) ? new Uint8Array(fs.readFileSync(qz)) : null, status: run.status, stderr };
+    return { output, crlfOutput, status: run.status, stderr };
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }

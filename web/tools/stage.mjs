@@ -1,5 +1,5 @@
 // npm pack: takes the module that the web preset built (build/web, or the
-// folder in QUORVEX_WEB_DIR) into the package folder.
+// folder in QUORVEX_WEB_DIR) and the project's licence into the package folder.
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -11,3 +11,4 @@ if (!fs.existsSync(built)) {
   process.exit(1);
 }
 fs.copyFileSync(built, path.join(here, "..", "quorvex.wasm"));
+fs.copyFileSync(path.join(here, "../../LICENSE"), path.join(here, "..", "LICENSE"));
