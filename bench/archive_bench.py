@@ -41,11 +41,6 @@ KB = 1000
 MIB = 1 << 20
 
 
-def cut_points(data, cuts):
-    """Sizes at which a script of this kind may be cut and stay well-formed."""
-    return sorted(cuts.values())
-
-
 def make_archive(root, files, seed):
     """Writes the archive; returns the number of bytes."""
     rng = random.Random(seed)
@@ -132,8 +127,10 @@ def main():
         tree = os.path.join(wd, "tree")
         t0 = time.perf_counter()
         total = make_archive(tree, args.files, args.seed)
-        print("archive: %s scripts, %.1f MB (%.1f KB each), 1,000 folders three deep; made in %.1f s"
-              % (format(args.files, ","), total / 1e6, total / args.files / KB, time.perf_counter() - t0))
+        folders = sum(1 for _, dirs, _ in os.walk(tree) if not dirs)
+        print("archive: %s scripts, %.1f MB (%.1f KB each), %s folders three deep; made in %.1f s"
+              % (format(args.files, ","), total / 1e6, total / args.files / KB, format(folders, ","),
+                 time.perf_counter() - t0))
         print("machine: %d cores" % os.cpu_count())
 
         def out(n):

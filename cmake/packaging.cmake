@@ -1,8 +1,9 @@
 # Install rules and the Debian packages (cmake --workflow --preset package),
 # in three components, one package each:
 #   program      quorvex: bin/quorvex, share/man/man1/quorvex.1.gz, the bash
-#                completion, and in share/doc/quorvex the README, the
-#                copyright file and the changelog;
+#                completion, and in share/doc/quorvex the README with the
+#                pages of docs/ it links to, the copyright file and the
+#                changelog;
 #   library      libquorvex1: LIBDIR/libquorvex.so.1 (and the file it names);
 #   development  libquorvex-dev: include/quorvex/, LIBDIR/libquorvex.so and
 #                libquorvex.a, LIBDIR/pkgconfig/quorvex.pc and the CMake
@@ -72,6 +73,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/completion/quorvex.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME quorvex COMPONENT program)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${QUORVEX_COPYRIGHT_FILE} ${_docs}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+# The pages the README links to, beside it as in the source.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT program
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
 # The library. The shared one is stripped of the same sections as the
 # program; it is read, not run (644).

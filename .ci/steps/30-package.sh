@@ -54,16 +54,19 @@ fi
 
 # lintian, with the pedantic tags too: errors and warnings fail. It warns
 # when run as root, so it runs as nobody where it can. What remains:
-#   I: hardening-no-fortify-functions (libquorvex1): the library is built
-#      with -D_FORTIFY_SOURCE=2, but every copy it makes goes into a buffer
-#      whose size the compiler cannot see (strings and vectors that grow at
-#      run time), so no checked variant of memcpy and its kin ends up in it
-#      for lintian to find; lintian's own description of the tag warns of
-#      this case.
-#   I: spelling-error-in-binary (at times, such as "wTH with"): lintian reads
-#      runs of printable bytes in the machine code as words; they are a few
-#      bytes of instructions, not a text of the program, and which there are
-#      changes with the compiler's output.
+#   I: hardening-no-fortify-functions (libquorvex1, at times quorvex): both
+#      are built with -D_FORTIFY_SOURCE=2, but every copy they make goes into
+#      a buffer whose size the compiler cannot see (strings and vectors that
+#      grow at run time), so no checked variant of memcpy and its kin ends
+#      up in them for lintian to find; lintian's own description of the tag
+#      warns of this case.
+#   I: spelling-error-in-binary (at times, such as "wTH with" or "nam
+#      name"): lintian reads runs of printable bytes in the machine code as
+#      words: bytes of instructions that happen to be letters, or pieces of
+#      the program's texts that the compiler writes as the operands of
+#      stores, eight bytes at a time ("a folder nam" + "e"), not a text as
+#      the program shows it. Which there are changes with the compiler's
+#      output.
 # No pedantic (P:) tag remains.
 mkdir -m 755 "$scratch/lint"
 cp "${debs[@]}" "$scratch/lint/"
@@ -104,12 +107,16 @@ echo "built a second time in another folder: the same $(ls "$again"/*.deb | wc -
 # The program is linked against libquorvex.so.1, which exports the public
 # names under QUORVEX_1 and, for the program alone, the internal C++ names
 # it calls under QUORVEX_PRIVATE_2.6c, nothing else.
-readelf -d "$build/quorvex" | grep -q 'NEEDED.*\[libquorvex\.so\.1\]' || fail "the program is not linked against libquorvex.so.1"
-stray=$(nm -D --defined-only "$build/libquorvex.so.1" | awk '{print $3}' | c++filt |
-        grep -v -e '@@QUORVEX_1$' -e '^quorvex::.*@@QUORVEX_PRIVATE_2\.6c$' -e '^QUORVEX_1$' -e '^QUORVEX_PRIVATE_2\.6c$' || true)
+readelf -d "$build/quorvex" | grep 'NEEDED.*\[libquorvex\.so\.1\]' >/dev/null || fail "the program is not linked against libquorvex.so.1"
+# Those are exactly the library's names that the program needs.
+exports=$(nm -D --defined-only "$build/libquorvex.so.1" | awk '{print $3}')
+stray=$(c++filt <<<"$exports" | grep -v -e '@@QUORVEX_1$' -e 'quorvex::.*@@QUORVEX_PRIVATE_2\.6c$' \
+                                    -e '^QUORVEX_1$' -e '^QUORVEX_PRIVATE_2\.6c$' || true)
 [ -z "$stray" ] || fail "libquorvex.so.1 of the packages exports beyond its two version nodes: $stray"
-nm -D --defined-only "$build/libquorvex.so.1" | c++filt | grep -q 'quorvex::convert_stream(.*@@QUORVEX_PRIVATE_2\.6c$' ||
-  fail "libquorvex.so.1 of the packages lacks the program's QUORVEX_PRIVATE_2.6c names"
+private=$(sed -n 's/@@QUORVEX_PRIVATE_2\.6c$//p' <<<"$exports" | sort)
+needed=$(nm -D --undefined-only "$build/quorvex" | awk '{print $2}' | sed -n 's/@QUORVEX_PRIVATE_2\.6c$//p' | sort)
+[ -n "$private" ] && [ "$private" = "$needed" ] ||
+  fail "the QUORVEX_PRIVATE_2.6c names of libquorvex.so.1 are not those the program needs: $(diff <(echo "$private") <(echo "$needed"))"
 [ "$(dpkg-deb -f "$deb" Depends | cut -d, -f1)" = "libquorvex1 (= 2.6c)" ] ||
   fail "quorvex does not depend on libquorvex1 (= 2.6c): $(dpkg-deb -f "$deb" Depends)"
 
@@ -124,12 +131,15 @@ for pair in "$deb:$dbgdeb" "$libdeb:$libdbgdeb"; do
     id=$(readelf -n "$elf" | sed -n 's/.*Build ID: //p')
     debug="$tree/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
     [ -f "$debug" ] || fail "$(basename "$dbg") lacks the debug file of $(basename "$elf")"
-    readelf -S "$elf" | grep -q '\.debug_info' && fail "$(basename "$elf") in $(basename "$main") is not stripped"
-    readelf -S "$elf" | grep -q '\.comment' && fail "$(basename "$elf") in $(basename "$main") keeps .comment"
+    # (grep without -q reads all that readelf writes, so that the pipe never
+    # breaks under it.)
+    sections=$(readelf -S "$elf")
+    grep -q '\.debug_info' <<<"$sections" && fail "$(basename "$elf") in $(basename "$main") is not stripped"
+    grep -q '\.comment' <<<"$sections" && fail "$(basename "$elf") in $(basename "$main") keeps .comment"
     [ "$(dpkg-deb -f "$dbg" Build-Ids)" = "$id" ] || fail "$(basename "$dbg"): Build-Ids is not $id"
     dirs=$(readelf --debug-dump=info "$debug" 2>/dev/null | sed -n 's/.*DW_AT_comp_dir.*: //p' | sort -u)
     [ "$dirs" = build ] || fail "$(basename "$dbg"): the compilation folders are '$dirs', not build"
-    readelf --debug-dump=info,line "$debug" 2>/dev/null | grep -qF "$PWD" && fail "$(basename "$dbg") names $PWD"
+    readelf --debug-dump=info,line "$debug" 2>/dev/null | grep -F "$PWD" >/dev/null && fail "$(basename "$dbg") names $PWD"
   done
 done
 
@@ -264,8 +274,8 @@ cmake --build "$host" --target quorvex_e2e >/dev/null
 QUORVEX_E2E_PROGRAM="$PWD/$build/quorvex" ctest --test-dir "$host" -R '^Fixtures/E2E\.' --no-tests=error -j8 |
   tail -n 3 || fail "the program of the packages fails end-to-end cases"
 
-apt-get install -s "./$libdeb" "./$deb" | grep -q '^Inst quorvex (2\.6c' || fail "apt-get would not install the package"
-apt-get install -s "${debs[@]/#/./}" | grep -q '^Inst libquorvex-dev (2\.6c' ||
+apt-get install -s "./$libdeb" "./$deb" | grep '^Inst quorvex (2\.6c' >/dev/null || fail "apt-get would not install the package"
+apt-get install -s "${debs[@]/#/./}" | grep '^Inst libquorvex-dev (2\.6c' >/dev/null ||
   fail "apt-get would not install the library packages"
 if [ -n "${CI:-}" ] && ! dpkg -s quorvex >/dev/null 2>&1 && ! dpkg -s libquorvex1 >/dev/null 2>&1; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${debs[@]/#/./}" >/dev/null
@@ -278,7 +288,7 @@ if [ -n "${CI:-}" ] && ! dpkg -s quorvex >/dev/null 2>&1 && ! dpkg -s libquorvex
     [ -f "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ] || { echo "no installed debug file for $elf"; status=1; }
   done
   man -w quorvex >/dev/null || status=1
-  ldconfig -p | grep -q 'libquorvex\.so\.1 ' || { echo "the loader's cache lacks libquorvex.so.1"; status=1; }
+  ldconfig -p | grep 'libquorvex\.so\.1 ' >/dev/null || { echo "the loader's cache lacks libquorvex.so.1"; status=1; }
   # shellcheck disable=SC2046
   if cc -o "$scratch/c_consumer" tests/consumers/consumer.c $(pkg-config --cflags --libs quorvex); then
     cp examples/talk.ssa "$scratch/" && (cd "$scratch" && /usr/bin/quorvex talk.ssa >/dev/null) &&

@@ -16,7 +16,7 @@ cp -r tests/e2e "$work/tree"
 status=0
 (cd "$work" && "$OLDPWD/build/tsan/quorvex" -v --jobs=8 --recursive --output-dir=out tree missing.pjs odd.txt \
    >console 2>errors) || status=$?
-if [ "$status" -ne 1 ] || grep -q ThreadSanitizer "$work/errors"; then
+if [ "$status" -ne 1 ] || grep ThreadSanitizer >/dev/null "$work/errors"; then
   cat "$work/errors"
   echo "36-jobs-tsan: --jobs=8 over the fixtures: exit status $status, or a ThreadSanitizer report" >&2
   exit 1

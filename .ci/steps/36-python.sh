@@ -52,7 +52,7 @@ where=$(cd "$scratch" && "$scratch/venv/bin/python" -c 'import quorvex; print(qu
 case "$where" in "$scratch/venv/"*) ;; *) fail "the tests would use $where, not the installed module" ;; esac
 echo "quorvex $( "$scratch/venv/bin/python" -c 'import quorvex; print(quorvex.version)') from $where"
 "$scratch/venv/bin/python" -m unittest discover -v -s python/tests -t python/tests 2>&1 | tee "$scratch/unittest.log"
-tail -n 3 "$scratch/unittest.log" | grep -q '^OK' || fail "the module's tests did not pass"
+tail -n 3 "$scratch/unittest.log" | grep '^OK' >/dev/null || fail "the module's tests did not pass"
 grep -q "skipped 'no quorvex program" "$scratch/unittest.log" &&
   fail "the comparisons with the program were skipped"
 

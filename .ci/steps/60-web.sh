@@ -36,7 +36,7 @@ export QUORVEX="$PWD/$host/quorvex" QUORVEX_WEB_DIR="$PWD/build/web"
 # npm pack gives a tarball with the module in it.
 mkdir -p build/npm
 tarball=$(cd web && npm pack --silent --pack-destination ../build/npm | tail -n 1)
-tar -tzf "build/npm/$tarball" | grep -qx 'package/quorvex.wasm' || fail "$tarball holds no quorvex.wasm"
+tar -tzf "build/npm/$tarball" | grep -x 'package/quorvex.wasm' >/dev/null || fail "$tarball holds no quorvex.wasm"
 
 # ... which installs into a project of its own (no network: it has no
 # dependencies) and converts there as the program does.

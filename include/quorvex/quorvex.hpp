@@ -17,7 +17,10 @@
 // the library exports plain C alone, so that the structs and the standard
 // library types below are compiled into the caller and may grow without
 // breaking a program linked against libquorvex.so.1. It compiles as C++17
-// and later.
+// and later. Its names live in the inline namespace quorvex::v2 (written
+// quorvex:: all the same), so that none of them ever binds to the C++
+// functions that libquorvex.so.1 still exports, under the same names, for
+// the programs built against its first release.
 //
 // Errors. convert and convert_view give no result (std::nullopt) when no
 // format has the extension: a caller that converts files by their names
@@ -56,6 +59,7 @@
 #endif
 
 namespace quorvex {
+inline namespace v2 {
 
 // The version of the conversion: the program's version, as the library at
 // hand gives it (QZ_VERSION_TEXT is that of the headers).
@@ -247,4 +251,5 @@ inline std::optional<Result> convert(std::string_view input, std::string_view ex
   return result;
 }
 
+}  // namespace v2
 }  // namespace quorvex

@@ -1,6 +1,11 @@
 #include "driver/convert_file.h"
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +14,7 @@
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "driver/outfile.h"
 #include "library/convert.h"
@@ -47,14 +53,32 @@ bool is_same_file(const std::string& input, const std::string& output) {
   return std::filesystem::equivalent(path_of(input), path_of(output), ec) && !ec;
 }
 
-bool exists_as_name(const std::string& output) {
+// True when there is no file, folder or link of that name (most outputs of
+// an archive): the checks of what it is can be left out.
+bool is_absent(const std::string& output) {
   std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(path_of(output), ec));
+  const auto st = std::filesystem::symlink_status(path_of(output), ec);
+  return ec == std::errc::no_such_file_or_directory || (!ec && !std::filesystem::exists(st));
 }
 
 bool can_seek(std::FILE* f) {
   struct stat st {};
   return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Standard input as a stream of its own, which the conversion may close
+// (a second "-" then reads what is left: nothing, from a pipe).
+std::FILE* own_stdin() {
+#ifdef _WIN32
+  const int fd = _dup(_fileno(stdin));
+  std::FILE* f = fd >= 0 ? _fdopen(fd, "rb") : nullptr;
+  if (fd >= 0 && !f) _close(fd);
+#else
+  const int fd = dup(fileno(stdin));
+  std::FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+  if (fd >= 0 && !f) close(fd);
+#endif
+  return f;
 }
 
 // A copy of a stream that cannot go back (a pipe), in an unnamed temporary
@@ -64,7 +88,7 @@ std::FILE* held_copy(std::FILE* f, int& read_errno) {
   std::FILE* copy = std::tmpfile();
   if (!copy) {
     read_errno = errno;
-    if (f != stdin) std::fclose(f);
+    std::fclose(f);
     return nullptr;
   }
   std::vector<char> block(1 << 16);
@@ -74,7 +98,7 @@ std::FILE* held_copy(std::FILE* f, int& read_errno) {
   if (ok && std::ferror(f)) ok = false;
   if (ok) ok = std::fflush(copy) == 0 && std::fseek(copy, 0, SEEK_SET) == 0;
   read_errno = ok ? 0 : (errno != 0 ? errno : EIO);
-  if (f != stdin) std::fclose(f);
+  std::fclose(f);
   if (!ok) {
     std::fclose(copy);
     return nullptr;
@@ -86,23 +110,18 @@ std::FILE* held_copy(std::FILE* f, int& read_errno) {
 // reads twice and that cannot go back is held in a temporary file first.
 InStream open_input(const std::string& name, const Format& format, bool filter, int& errnum) {
   errno = 0;
-  std::FILE* f = filter ? stdin : std::fopen(name.c_str(), "rb");
+  std::FILE* f = filter ? own_stdin() : std::fopen(name.c_str(), "rb");
   if (!f) {
     errnum = errno;
     return InStream::adopt(nullptr);
   }
-  if (filter) host::set_binary(stdin);
+  if (filter) host::set_binary(f);
   if (format.reads_twice && !can_seek(f)) {
     f = held_copy(f, errnum);
     if (!f) return InStream::adopt(nullptr);
   }
   std::setvbuf(f, nullptr, _IONBF, 0);  // InStream buffers itself
   return InStream::adopt(f);
-}
-
-// Standard input is not ours to close.
-void close_input(InStream& in, bool filter) {
-  if (!filter) in.close();
 }
 
 // The output: a file put in place when complete, or standard output.
@@ -112,12 +131,12 @@ class OutputFile {
       : filter_(filter), pending_(filter ? std::string() : name, crlf), out_(Sink::borrow(stdout)) {
     out_.set_crlf(crlf);
   }
-  bool open() {
+  bool open(bool absent) {
     if (filter_) {
       host::set_binary(stdout);
       return true;
     }
-    return pending_.open();
+    return pending_.open(absent);
   }
   Sink& sink() { return filter_ ? out_ : pending_.sink(); }
   bool commit() {
@@ -173,13 +192,14 @@ FileResult convert_file(const Input& input, const Target& target, const Settings
     con.fault(arg, open_reason(arg, open_errno));
     return result;
   }
-  if (!filter && is_same_file(arg, outfname)) {
+  const bool absent = !filter && is_absent(outfname);
+  if (!filter && !absent && is_same_file(arg, outfname)) {
     outcon.write("Could not create output file.");
     outcon.flush();
     con.fault(outfname, "the output would replace its input");
     return result;
   }
-  if (!filter && settings.no_clobber && exists_as_name(outfname)) {
+  if (!filter && settings.no_clobber && !absent) {
     outcon.write("Could not create output file.");
     outcon.flush();
     con.fault(outfname, "exists: not replaced");
@@ -192,7 +212,7 @@ FileResult convert_file(const Input& input, const Target& target, const Settings
     return result;
   }
   OutputFile file(outfname, filter, settings.crlf || host::kCrLfText);
-  if (!file.open()) {
+  if (!file.open(absent)) {
     outcon.write("Could not create output file.");
     outcon.flush();
     con.fault(outfname, file.reason());
@@ -215,7 +235,7 @@ FileResult convert_file(const Input& input, const Target& target, const Settings
   // lacking what the input held, does not replace an earlier file.
   const bool read_fault = in.error();
   const int read_errno = in.error_number();
-  close_input(in, filter);
+  in.close();
   bool written = false;
   if (read_fault || out_of_memory) file.discard();
   else written = file.commit();

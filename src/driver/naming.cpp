@@ -40,10 +40,14 @@ Target target_of(const Input& input, const std::string& output_dir) {
   return t;
 }
 
-std::string output_key(const std::string& output) {
+OutputKeys::OutputKeys() {
   std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(path_of(output), ec);
-  if (ec) p = path_of(output);
+  cwd_ = std::filesystem::current_path(ec);
+}
+
+std::string OutputKeys::of(const std::string& output) const {
+  std::filesystem::path p = path_of(output);
+  if (p.is_relative()) p = cwd_ / p;
   std::string key = name_of(p.lexically_normal());
   if constexpr (host::kWindowsNames) {
     for (char& c : key) c = to_lower(c);

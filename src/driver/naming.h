@@ -3,6 +3,7 @@
 // the input or under the output folder.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "driver/walk.h"
@@ -22,8 +23,15 @@ struct Target {
 // file) with ".qz".
 Target target_of(const Input& input, const std::string& output_dir);
 
-// A key equal for two outputs that are surely one file, whatever way they
+// Keys equal for two outputs that are surely one file, whatever way they
 // were spelled (an absolute, normal path; case-blind where names are).
-std::string output_key(const std::string& output);
+class OutputKeys {
+ public:
+  OutputKeys();
+  std::string of(const std::string& output) const;
+
+ private:
+  std::filesystem::path cwd_;  // taken once: relative names are of this folder
+};
 
 }  // namespace quorvex

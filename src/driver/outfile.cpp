@@ -169,14 +169,29 @@ bool put_in_place(const std::string& temp, const std::string& path) {
 
 #else
 
-mode_t file_mode_for(const struct stat* existing) {
-  if (existing) return existing->st_mode & 07777;
+// The process's umask, taken once. Linux tells it without a change; else it
+// is set and put back, which prepare_outputs() does before any other thread
+// makes a file or folder.
+mode_t process_umask() {
   static const mode_t mask = [] {
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+      char line[256];
+      unsigned m = 0;
+      bool found = false;
+      while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &m) == 1;
+      std::fclose(f);
+      if (found) return static_cast<mode_t>(m);
+    }
     const mode_t m = umask(0);
     umask(m);
     return m;
   }();
-  return 0666 & ~mask;
+  return mask;
+}
+
+mode_t file_mode_for(const struct stat* existing) {
+  if (existing) return existing->st_mode & 07777;
+  return 0666 & ~process_umask();
 }
 
 std::FILE* create_temp(const std::string& path, std::string& temp, const struct stat* existing) {
@@ -211,31 +226,38 @@ bool put_in_place(const std::string& temp, const std::string& path) {
 
 }  // namespace
 
+void prepare_outputs() {
+  install_cleanup();
+#ifndef _WIN32
+  process_umask();
+#endif
+}
+
 PendingOutput::PendingOutput(std::string path, bool crlf)
     : path_(std::move(path)), crlf_(crlf), sink_(Sink::adopt(nullptr)) {}
 
 
 PendingOutput::~PendingOutput() { discard(); }
 
-bool PendingOutput::open() {
-  if (open_temp()) return true;
+bool PendingOutput::open(bool absent) {
+  if (open_temp(absent)) return true;
   if (not_regular_) return false;
   if (errno_ == 0) errno_ = errno != 0 ? errno : EIO;
   return false;
 }
 
-bool PendingOutput::open_temp() {
+bool PendingOutput::open_temp(bool absent) {
   errno = 0;
   install_cleanup();
   // A link is written through, as rewriting the name in place would do.
   std::error_code ec;
-  if (std::filesystem::is_symlink(std::filesystem::symlink_status(path_of(path_), ec))) {
+  if (!absent && std::filesystem::is_symlink(std::filesystem::symlink_status(path_of(path_), ec))) {
     const auto target = std::filesystem::canonical(path_of(path_), ec);
     if (!ec) path_ = name_of(target);
   }
 
 #ifdef _WIN32
-  if (!may_write(path_, direct_)) {
+  if (!absent && !may_write(path_, direct_)) {
     std::error_code dir_ec;
     errno_ = std::filesystem::is_directory(path_of(path_), dir_ec) ? EISDIR : EACCES;
     return false;
@@ -250,7 +272,7 @@ bool PendingOutput::open_temp() {
   std::FILE* f = create_temp(path_, temp_);
 #else
   struct stat st {};
-  const bool exists = ::stat(path_.c_str(), &st) == 0;
+  const bool exists = !absent && ::stat(path_.c_str(), &st) == 0;
   if (exists) {
     if (S_ISDIR(st.st_mode)) {
       errno_ = EISDIR;

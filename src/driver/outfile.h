@@ -23,8 +23,9 @@ class PendingOutput {
 
   // Creates the temporary file. False when the output name cannot be
   // written: its folder is missing or not writable, or the name is a folder
-  // or a file that may not be written.
-  bool open();
+  // or a file that may not be written. `absent`: the caller has just found
+  // no file of that name, which is not looked for again.
+  bool open(bool absent = false);
   Sink& sink() { return sink_; }
 
   // Closes the file and puts it in place under the output name. False after
@@ -50,9 +51,13 @@ class PendingOutput {
   bool direct_ = false;  // the name is a device: written in place
   bool not_regular_ = false;
   int errno_ = 0;
-  bool open_temp();
+  bool open_temp(bool absent);
   void forget_temp();
   Sink sink_;
 };
+
+// What every output needs, done once on the calling thread before outputs
+// are made on several: the signal clean-up, the process's umask.
+void prepare_outputs();
 
 }  // namespace quorvex

@@ -18,8 +18,9 @@ struct OrderedRun {
   size_t window = 1;     // at most this many tasks started and not yet reported
   // The earlier task that task i waits for, or kNoTask.
   std::function<size_t(size_t)> after;
-  // Runs task i in slot i % window, on a worker; must not throw.
-  std::function<void(size_t i, size_t slot)> task;
+  // Runs task i in slot i % window, on worker `worker` (0 .. workers-1);
+  // must not throw.
+  std::function<void(size_t i, size_t slot, unsigned worker)> task;
   // Reports task i from its slot, on the calling thread, in order.
   std::function<void(size_t i, size_t slot)> report;
 };

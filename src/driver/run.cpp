@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "driver/naming.h"
+#include "driver/outfile.h"
 #include "driver/pool.h"
 #include "util/filename.h"
 
@@ -25,35 +26,46 @@ struct Outcome {
 std::vector<size_t> earlier_writers(const std::vector<Input>& inputs, const RunSettings& settings) {
   std::vector<size_t> after(inputs.size(), kNoTask);
   std::unordered_map<std::string, size_t> last;
+  const OutputKeys keys;
   for (size_t i = 0; i < inputs.size(); ++i) {
     const Input& in = inputs[i];
     if (!in.fault.empty() || is_filter(in.name, settings.file)) continue;
     const Target t = target_of(in, settings.output_dir);
     if (!t.format) continue;
-    auto [it, fresh] = last.try_emplace(output_key(t.output), i);
+    auto [it, fresh] = last.try_emplace(keys.of(t.output), i);
     if (!fresh) after[i] = std::exchange(it->second, i);
   }
   return after;
 }
 
 // The folders an output under --output-dir goes into; the error number
-// when they cannot be made.
-int make_folders_for(const std::string& output) {
+// when they cannot be made. `made` is the folder this worker made last:
+// files of one folder come one after the other, and it is not looked at
+// again for each.
+int make_folders_for(const std::string& output, std::string& made) {
+  const std::filesystem::path folder = path_of(output).parent_path();
+  std::string name = name_of(folder);
+  if (!made.empty() && name == made) return 0;
   std::error_code ec;
-  std::filesystem::create_directories(path_of(output).parent_path(), ec);
-  return ec && ec.category() == std::generic_category() ? ec.value() : ec ? EIO : 0;
+  std::filesystem::create_directories(folder, ec);
+  if (!ec) {
+    made = std::move(name);
+    return 0;
+  }
+  const std::error_condition why = ec.default_error_condition();
+  return why.category() == std::generic_category() ? why.value() : EIO;
 }
 
 class Run {
  public:
-  Run(const std::vector<Input>& inputs, const RunSettings& settings)
+  Run(const std::vector<Input>& inputs, const RunSettings& settings, unsigned workers)
       : inputs_(inputs), settings_(settings), after_(earlier_writers(inputs, settings)),
-        writer_(inputs.size(), kNoTask) {}
+        writer_(inputs.size(), kNoTask), made_(workers) {}
 
-  // Converts input i, reporting to `con`.
-  Outcome step(size_t i, Consoles& con) {
+  // Converts input i on worker `worker`, reporting to `con`.
+  Outcome step(size_t i, unsigned worker, Consoles& con) {
     try {
-      return convert_one(i, con);
+      return convert_one(i, made_[worker], con);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
@@ -62,7 +74,7 @@ class Run {
   }
 
  private:
-  Outcome convert_one(size_t i, Consoles& con) {
+  Outcome convert_one(size_t i, std::string& made, Consoles& con) {
     const Input& in = inputs_[i];
     if (!in.fault.empty()) {
       con.fault(in.name, in.fault);
@@ -70,7 +82,7 @@ class Run {
     }
     Target t = target_of(in, settings_.output_dir);
     if (t.format && !settings_.output_dir.empty() && !is_filter(in.name, settings_.file))
-      t.folder_errno = make_folders_for(t.output);
+      t.folder_errno = make_folders_for(t.output, made);
     const FileResult r = convert_file(in, t, settings_.file, con);
     const size_t before = after_[i] == kNoTask ? kNoTask : writer_[after_[i]];
     writer_[i] = r.written ? i : before;
@@ -91,6 +103,7 @@ class Run {
   const RunSettings& settings_;
   const std::vector<size_t> after_;
   std::vector<size_t> writer_;  // the input whose output the file of input i holds after it
+  std::vector<std::string> made_;  // for each worker, the output folder it made last
 };
 
 void count(Tally& tally, const Outcome& o) {
@@ -110,10 +123,12 @@ struct Held {
 }  // namespace
 
 Tally convert_inputs(const std::vector<Input>& inputs, const RunSettings& settings, Consoles& con) {
-  Run run(inputs, settings);
+  prepare_outputs();
+  const bool one_job = settings.jobs <= 1 || inputs.size() <= 1;
+  Run run(inputs, settings, one_job ? 1 : settings.jobs);
   Tally tally;
-  if (settings.jobs <= 1 || inputs.size() <= 1) {
-    for (size_t i = 0; i < inputs.size(); ++i) count(tally, run.step(i, con));
+  if (one_job) {
+    for (size_t i = 0; i < inputs.size(); ++i) count(tally, run.step(i, 0, con));
     return tally;
   }
   // A filter run has one stream for both: each file keeps that one too.
@@ -124,10 +139,10 @@ Tally convert_inputs(const std::vector<Input>& inputs, const RunSettings& settin
   pool.window = size_t{settings.jobs} * 4;
   std::vector<Held> held(pool.window);
   pool.after = [&](size_t i) { return run.after(i); };
-  pool.task = [&](size_t i, size_t slot) {
+  pool.task = [&](size_t i, size_t slot, unsigned worker) {
     Held& h = held[slot];
     Consoles mine{&h.out, one_stream ? &h.out : &h.err};
-    h.outcome = run.step(i, mine);
+    h.outcome = run.step(i, worker, mine);
   };
   pool.report = [&](size_t, size_t slot) {
     Held& h = held[slot];

@@ -38,21 +38,24 @@ struct Entry {
 bool list_folder(const std::string& path, std::vector<Entry>& entries, std::error_code& ec) {
   fs::directory_iterator it(path_of(path), ec);
   for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    // The kind comes with the listing on most hosts: no look at each file.
     std::error_code kind_ec;
-    const fs::file_status own = it->symlink_status(kind_ec);
     Entry e{name_of(it->path().filename()), false, {}};
+    const bool link = it->is_symlink(kind_ec);
+    const bool folder = !kind_ec && !link && it->is_directory(kind_ec);
+    const bool regular = !kind_ec && !link && !folder && it->is_regular_file(kind_ec);
     if (kind_ec == std::errc::no_such_file_or_directory) continue;  // gone since it was listed
     if (kind_ec) {
       e.fault = reason_of(kind_ec);
-    } else if (fs::is_directory(own)) {
+    } else if (folder) {
       e.folder = true;
     } else if (!is_script_name(e.name)) {
       continue;
-    } else if (fs::is_symlink(own)) {
+    } else if (link) {
       // A link to a folder is passed over; one to anything else (or to
       // nothing) is a file to convert.
-      if (fs::is_directory(it->status(kind_ec))) continue;
-    } else if (!fs::is_regular_file(own)) {
+      if (it->is_directory(kind_ec)) continue;
+    } else if (!regular) {
       continue;  // a pipe or device under an archive is not a script
     }
     entries.push_back(std::move(e));

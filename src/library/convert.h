@@ -7,7 +7,6 @@
 #include "library/formats.h"
 #include "output/sink.h"
 #include "util/diagnostics.h"
-#include "util/exported.h"
 #include "util/instream.h"
 
 namespace quorvex {
@@ -16,7 +15,7 @@ namespace quorvex {
 // guessed encoding first; with `echo`, what the -v switch shows goes to
 // `console` as well. Returns the reader's status. A read fault shows in
 // in.error() afterwards, a write fault in the sinks.
-QUORVEX_PROGRAM_API ReaderStatus convert_stream(const Format& format, InStream& in, Sink& file, Sink& console,
-                                                bool echo, Diagnostics& found);
+ReaderStatus convert_stream(const Format& format, InStream& in, Sink& file, Sink& console, bool echo,
+                            Diagnostics& found);
 
 }  // namespace quorvex

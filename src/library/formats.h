@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "readers/readers.h"
-#include "util/exported.h"
 
 namespace quorvex {
 
@@ -39,6 +38,6 @@ inline constexpr std::array<Format, 10> formats = {{
 }};
 
 // The format of an extension (case-blind), if it is one of ours.
-QUORVEX_PROGRAM_API const Format* find_format(std::string_view extension);
+const Format* find_format(std::string_view extension);
 
 }  // namespace quorvex

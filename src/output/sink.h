@@ -11,11 +11,9 @@
 #include <string_view>
 #include <utility>
 
-#include "util/exported.h"
-
 namespace quorvex {
 
-class QUORVEX_PROGRAM_API Sink {
+class Sink {
  public:
   // Creates or truncates `path`; check is_open().
   static Sink create_file(const std::string& path);

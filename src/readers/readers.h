@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "util/exported.h"
-
 namespace quorvex {
 
 class InStream;
@@ -29,13 +27,13 @@ using ReaderStatus = int16_t;
 // TurboTitle texts start with a word of their own; Old TurboTitle texts do not.
 enum class TurboTitleKind : uint8_t { kTurboTitle, kOldTurboTitle };
 
-QUORVEX_PROGRAM_API ReaderStatus translate_TTS(InStream& in, Output& out, TurboTitleKind kind);
-QUORVEX_PROGRAM_API ReaderStatus translate_PJS(InStream& in, Output& out);
-QUORVEX_PROGRAM_API ReaderStatus translate_PAN(InStream& in, Output& out);
-QUORVEX_PROGRAM_API ReaderStatus translate_SB(InStream& in, Output& out);
-QUORVEX_PROGRAM_API ReaderStatus translate_ZEG(InStream& in, Output& out);
-QUORVEX_PROGRAM_API ReaderStatus translate_SCR(InStream& in, Output& out);
-QUORVEX_PROGRAM_API ReaderStatus translate_SSA(InStream& in, Output& out);
-QUORVEX_PROGRAM_API ReaderStatus translate_SUB(InStream& in, Output& out);
+ReaderStatus translate_TTS(InStream& in, Output& out, TurboTitleKind kind);
+ReaderStatus translate_PJS(InStream& in, Output& out);
+ReaderStatus translate_PAN(InStream& in, Output& out);
+ReaderStatus translate_SB(InStream& in, Output& out);
+ReaderStatus translate_ZEG(InStream& in, Output& out);
+ReaderStatus translate_SCR(InStream& in, Output& out);
+ReaderStatus translate_SSA(InStream& in, Output& out);
+ReaderStatus translate_SUB(InStream& in, Output& out);
 
 }  // namespace quorvex

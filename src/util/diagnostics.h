@@ -16,8 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "util/exported.h"
-
 namespace quorvex {
 
 struct Diagnostic {
@@ -53,7 +51,7 @@ class Diagnostics {
   // "PREFIXwarning: TEXT" for the whole file (PREFIX as "NAME:" or empty;
   // the driver gives it the file name, "NAME:"), then a line per kind for the
   // rest, such as "PREFIXwarning: 997 more lines: TEXT". Each ends in "\n".
-  QUORVEX_PROGRAM_API std::vector<std::string> lines(std::string_view prefix) const;
+  std::vector<std::string> lines(std::string_view prefix) const;
 
  private:
   struct Kind {

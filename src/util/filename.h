@@ -9,16 +9,14 @@
 #include <filesystem>
 #include <string>
 
-#include "util/exported.h"
-
 namespace quorvex {
 
 // The path that names the same file as `name`.
-QUORVEX_PROGRAM_API std::filesystem::path path_of(const std::string& name);
+std::filesystem::path path_of(const std::string& name);
 
 // The name of `path` as the C runtime takes it. On Windows a character that
 // the process code page lacks (only when the manifest is not honoured)
 // becomes a stand-in, and the name then opens nothing.
-QUORVEX_PROGRAM_API std::string name_of(const std::filesystem::path& path);
+std::string name_of(const std::filesystem::path& path);
 
 }  // namespace quorvex

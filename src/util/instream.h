@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "util/diagnostics.h"
-#include "util/exported.h"
 
 namespace quorvex {
 
@@ -48,7 +47,7 @@ struct UninitAllocator : std::allocator<T> {
   }
 };
 
-class QUORVEX_PROGRAM_API InStream {
+class InStream {
  public:
   // Opens `path` for binary reading; check is_open().
   static InStream open_file(const std::string& path);

@@ -193,6 +193,17 @@ TEST_F(Archive, FilterConvertsEveryFormatFromAPipe) {
   EXPECT_EQ(list_tree(dir_).size(), 10u);  // the inputs, nothing left behind
 }
 
+// Standard input named twice: the second reads what the first left, nothing.
+TEST_F(Archive, FilterTwice) {
+  const std::string script = "1,2,\"a\"\n";
+  write_file(dir_ / "a.pjs", script);
+  write_file(dir_ / "empty.pjs", "");
+  ASSERT_EQ(run({"a.pjs", "empty.pjs"}, dir_).exit_status, 0);
+  const Result r = run({"--from=pjs", "-", "-"}, dir_, &script);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.console, read_file(dir_ / "a.qz") + read_file(dir_ / "empty.qz"));
+}
+
 TEST_F(Archive, FilterFaults) {
   const std::string script = "1,2,\"a\"\n";
   // A console that cannot take the script, and an input that cannot be read.

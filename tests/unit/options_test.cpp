@@ -121,8 +121,10 @@ TEST(Naming, BesideTheInputOrUnderTheFolder) {
       EXPECT_EQ(t.format, nullptr) << c.input.name;
     }
   }
-  EXPECT_EQ(output_key("a/../talk.qz"), output_key("./talk.qz"));
-  EXPECT_NE(output_key("talk.qz"), output_key("Talk.qz"));
+  const OutputKeys keys;
+  EXPECT_EQ(keys.of("a/../talk.qz"), keys.of("./talk.qz"));
+  EXPECT_EQ(keys.of("talk.qz"), keys.of((fs::current_path() / "talk.qz").string()));
+  EXPECT_NE(keys.of("talk.qz"), keys.of("Talk.qz"));
 }
 
 class WalkInFolder : public ::testing::Test {
