@@ -118,7 +118,7 @@ echo "C++, built against the first release's header, on the new library:"
 # shellcheck disable=SC2046
 c++ -std=c++20 -Wall -Wextra -pedantic -Werror -o "$scratch/cxx_consumer_old" -I tests/consumers/old \
   tests/consumers/consumer.cpp $(pkg-config --libs quorvex)
-ldd "$scratch/cxx_consumer_old" | grep -q "libquorvex.so.1 => $prefix" || fail "the old C++ program does not use the installed library"
+ldd "$scratch/cxx_consumer_old" | grep "libquorvex.so.1 => $prefix" >/dev/null || fail "the old C++ program does not use the installed library"
 # "0000000000000000      DF *UND*<tab>0000000000000000 (QUORVEX_1)  quorvex::version()"
 wanted=$(objdump -T "$scratch/cxx_consumer_old" | c++filt | cut -f2 | sed 's/^[0-9a-f]* *//; s/^\(([^)]*)\) */\1 /' |
          grep -E '(^| )(qz_|quorvex::)' | sort -u)

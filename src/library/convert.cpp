@@ -1,5 +1,8 @@
 #include "library/convert.h"
 
+#include <cstdio>
+#include <utility>
+
 #include "output/output.h"
 
 namespace quorvex {
@@ -11,6 +14,38 @@ void note_encoding(const InStream& in, Diagnostics& found) {
   if (!in.encoding_guessed()) return;
   found.warn(0, in.encoding() == InStream::Encoding::kUtf16Be ? "no byte order mark: read as UTF-16 big-endian"
                                                               : "no byte order mark: read as UTF-16 little-endian");
+}
+
+// More than the header block takes.
+constexpr size_t kHeaderRoom = 1024;
+
+// The warnings as the program writes them, with their parts beside: the
+// finished lines are those shown, then a count for each kind with more, in
+// the order of shown() and rest().
+std::vector<MemoryWarning> warnings_of(const Diagnostics& found) {
+  std::vector<std::string> lines = found.lines("");
+  std::vector<MemoryWarning> warnings;
+  warnings.reserve(lines.size());
+  for (const Diagnostic& d : found.shown()) warnings.push_back({d.line, 0, d.text, {}});
+  for (const Diagnostics::Rest& r : found.rest()) warnings.push_back({0, r.count, r.text, {}});
+  warnings.resize(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].empty() && lines[i].back() == '\n') lines[i].pop_back();
+    warnings[i].text = std::move(lines[i]);
+  }
+  return warnings;
+}
+
+// The input, read as a file is read: a block at a time, so that a large
+// script is not copied whole first. Where the C library cannot open a
+// stream over memory, and for no bytes at all, a copy is read.
+InStream open_input(std::string_view input) {
+#ifndef _WIN32
+  if (!input.empty())
+    if (std::FILE* stream = fmemopen(const_cast<char*>(input.data()), input.size(), "rb"))
+      return InStream::adopt(stream);
+#endif
+  return InStream::from_memory(input);
 }
 
 }  // namespace
@@ -25,6 +60,23 @@ ReaderStatus convert_stream(const Format& format, InStream& in, Sink& file, Sink
   const ReaderStatus status = format.reader(in, out);
   in.report_to(nullptr);
   return status;
+}
+
+MemoryConversion convert_memory(const Format& format, std::string_view input, bool crlf, bool echo) {
+  InStream in = open_input(input);
+  Sink file = Sink::memory(crlf);
+  Sink console = Sink::memory(crlf);
+  // Outputs run up to half as long again as their inputs (times written
+  // out, line ends doubled): room for that is taken at once, so that a large
+  // output is never copied to grow. Pages not written cost nothing.
+  file.reserve(input.size() + input.size() / 2 + kHeaderRoom);
+  Diagnostics found;
+  MemoryConversion result;
+  result.status = convert_stream(format, in, file, console, echo, found);
+  result.output = file.take_contents();
+  if (echo) result.console = console.take_contents();
+  result.warnings = warnings_of(found);
+  return result;
 }
 
 }  // namespace quorvex

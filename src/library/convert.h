@@ -4,6 +4,12 @@
 // and memory sinks: both convert one way.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "library/formats.h"
 #include "output/sink.h"
 #include "util/diagnostics.h"
@@ -17,5 +23,26 @@ namespace quorvex {
 // in.error() afterwards, a write fault in the sinks.
 ReaderStatus convert_stream(const Format& format, InStream& in, Sink& file, Sink& console, bool echo,
                             Diagnostics& found);
+
+// A warning as the library's interfaces give it: the finished line as the
+// program writes it, without a file name and a line end, and its parts.
+struct MemoryWarning {
+  int64_t line = 0;  // from 1; 0 about the whole file, and for a count
+  size_t more = 0;   // for a count of the further lines of a kind: how many; else 0
+  std::string what;  // the text, which names the kind
+  std::string text;  // "12: warning: WHAT", "warning: WHAT", "warning: 41 more lines: WHAT"
+};
+
+// What a conversion of bytes held in memory gives the library's interfaces.
+struct MemoryConversion {
+  ReaderStatus status = 0;
+  std::string output;                   // the .qz file
+  std::string console;                  // with echo, what the -v switch shows; else empty
+  std::vector<MemoryWarning> warnings;  // in the order the program writes them
+};
+
+// Converts `input` as `format` into memory, its lines ended with CR LF when
+// `crlf`. Throws std::bad_alloc or std::length_error when memory runs out.
+MemoryConversion convert_memory(const Format& format, std::string_view input, bool crlf, bool echo);
 
 }  // namespace quorvex

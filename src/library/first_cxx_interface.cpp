@@ -9,22 +9,20 @@
 // loads libquorvex.so.1 can need them), and libquorvex.map lists each.
 //
 // The declarations are a private copy of that header's, so this file does
-// not include <quorvex/quorvex.hpp>.
-#include <quorvex/quorvex.h>
-
+// not include <quorvex/quorvex.hpp>. They stand over the internal
+// conversion, as they did then, so that they keep that release's speed.
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "build_config.h"
-#include "library/formats.h"
+#include "library/convert.h"
 
 #define QUORVEX_FIRST_API __attribute__((visibility("default")))
 
@@ -68,10 +66,6 @@ constexpr std::array<FormatInfo, formats.size()> kFormatInfo = [] {
   return info;
 }();
 
-struct ResultFree {
-  void operator()(qz_result* r) const noexcept { qz_result_free(r); }
-};
-
 }  // namespace
 
 std::string_view version() noexcept { return QUORVEX_VERSION_TEXT; }
@@ -85,31 +79,19 @@ const FormatInfo* lookup_format(std::string_view extension) noexcept {
   return format ? &kFormatInfo[static_cast<size_t>(format - formats.data())] : nullptr;
 }
 
+// The library's strings are taken over, as the first release took them:
+// the output is never copied.
 std::optional<Result> convert(std::string_view input, std::string_view extension, const Options& options) {
   const Format* format = find_format(extension);
   if (!format) return std::nullopt;
-  const unsigned flags = (options.crlf ? QZ_CRLF : 0u) | (options.console ? QZ_CONSOLE : 0u);
-  qz_result* raw = nullptr;
-  // The table's extension is a string literal, so it ends in its NUL.
-  const int code = qz_convert(reinterpret_cast<const unsigned char*>(input.data()), input.size(),
-                              format->extension.data(), flags, &raw);
-  if (code != QZ_OK) throw std::bad_alloc();  // the arguments are well formed: memory ran out
-  const std::unique_ptr<qz_result, ResultFree> converted(raw);
+  MemoryConversion converted = convert_memory(*format, input, options.crlf, options.console);
   Result result;
-  size_t size = 0;
-  const unsigned char* output = qz_result_output(raw, &size);
-  result.output.assign(reinterpret_cast<const char*>(output), size);
-  result.status = qz_result_status(raw);
-  if (options.console) {
-    const char* console = qz_result_console(raw, &size);
-    result.console.assign(console, size);
-  }
-  const size_t count = qz_result_diagnostic_count(raw);
-  result.warnings.reserve(count);
-  for (size_t i = 0; i < count; ++i)
-    result.warnings.push_back({static_cast<int64_t>(qz_result_diagnostic_line(raw, i)),
-                               qz_result_diagnostic_more(raw, i), qz_result_diagnostic_what(raw, i),
-                               qz_result_diagnostic(raw, i)});
+  result.output = std::move(converted.output);
+  result.status = converted.status;
+  result.console = std::move(converted.console);
+  result.warnings.reserve(converted.warnings.size());
+  for (MemoryWarning& w : converted.warnings)
+    result.warnings.push_back({w.line, w.more, std::move(w.what), std::move(w.text)});
   return result;
 }
 

@@ -283,19 +283,27 @@ describe("the page", { skip }, () => {
     const want = support.native(big);
     const { page, requests } = await browser.openPage(chrome, server.origin);
     await page.setInputFiles("#files", big);
-    await page.waitForFunction(() => document.body.dataset.state === "busy");
+    // A click on a column heading sorts at once while the worker converts.
+    // Should a fast machine finish first, CR LF off and on converts again.
     const answered = [];
-    // Each click sorts at once, while the worker converts.
-    for (let i = 0; i < 20; i++) {
+    for (let attempt = 0; attempt < 4; attempt++) {
+      if (attempt) {
+        await browser.settled(page);
+        await page.getByLabel("CR LF line ends").click();
+      }
+      await page.waitForFunction(() => document.body.dataset.state === "busy");
+      const before = await page.evaluate(() => document.querySelector("th:nth-child(4)").getAttribute("aria-sort"));
       await page.getByRole("button", { name: "Input" }).click({ timeout: 2000 });
       const state = await page.evaluate(async () => ({
         sort: document.querySelector("th:nth-child(4)").getAttribute("aria-sort"),
         busy: (await window.quorvexBatch()).busy,
       }));
-      answered.push(state);
-      if (!state.busy) break;
+      answered.push({ before, ...state });
+      if (state.busy) break;
     }
-    assert.ok(answered[0].busy && answered[0].sort === "ascending", JSON.stringify(answered));
+    const last = answered.at(-1);
+    assert.ok(last.busy && last.sort !== last.before && last.sort, JSON.stringify(answered));
+    if ((answered.length - 1) % 2) await page.getByLabel("CR LF line ends").click(); // back to LF
     const batch = await browser.settled(page);
     assert.equal(batch.entries[0].sha256, sha256(want.output));
     assert.ok(requests.every((u) => u.startsWith(server.origin + "/")));
