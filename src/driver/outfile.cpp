@@ -226,6 +226,27 @@ bool put_in_place(const std::string& temp, const std::string& path) {
 
 }  // namespace
 
+std::FILE* anonymous_file() {
+#ifdef _WIN32
+  // tmpfile() there makes its file in the root folder of the drive, which
+  // users may not write: the temporary folder instead.
+  char folder[MAX_PATH + 1];
+  char name[MAX_PATH + 1];
+  const DWORD n = GetTempPathA(sizeof folder, folder);
+  if (n == 0 || n > MAX_PATH || GetTempFileNameA(folder, "qzv", 0, name) == 0) return nullptr;
+  const int fd = _open(name, _O_RDWR | _O_BINARY | _O_TRUNC | _O_TEMPORARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  if (fd < 0) {
+    DeleteFileA(name);
+    return nullptr;
+  }
+  std::FILE* f = _fdopen(fd, "w+b");
+  if (!f) _close(fd);
+  return f;
+#else
+  return std::tmpfile();
+#endif
+}
+
 void prepare_outputs() {
   install_cleanup();
 #ifndef _WIN32

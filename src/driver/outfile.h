@@ -5,6 +5,7 @@
 // earlier file of that name stays as it was until the new one replaces it.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "output/sink.h"
@@ -55,6 +56,11 @@ class PendingOutput {
   void forget_temp();
   Sink sink_;
 };
+
+// A new file without a name others could open, for reading and writing in
+// binary, gone when it is closed or the program ends; null if none can be
+// made.
+std::FILE* anonymous_file();
 
 // What every output needs, done once on the calling thread before outputs
 // are made on several: the signal clean-up, the process's umask.
