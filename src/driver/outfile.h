@@ -42,7 +42,8 @@ class PendingOutput {
   // which is never written (it has no error number of its own).
   bool not_regular() const { return not_regular_; }
 
-  // The temporary file's name while there is one (for tests).
+  // The temporary file's name while there is one (for tests); a new output
+  // on Linux has none: its file has no name until it is complete.
   const std::string& temp_path() const { return temp_; }
 
  private:
@@ -51,6 +52,7 @@ class PendingOutput {
   bool crlf_;
   bool direct_ = false;  // the name is a device: written in place
   bool not_regular_ = false;
+  int unnamed_fd_ = -1;  // a file with no name yet, named by commit() (Linux)
   int errno_ = 0;
   bool open_temp(bool absent);
   void forget_temp();
