@@ -141,5 +141,13 @@ tr -d '\r' <"$archives/wine.console" | cmp -s - "$archives/host.console" ||
 wineserver -w
 cmp -s "$archives/rel/out/zwei.qz" "$archives/host/Ærø øst/zwei.qz" ||
   { echo "quorvex.exe wrote no rel\\out\\zwei.qz"; find "$archives/rel" >&2; exit 1; }
+# A SubSonic script through a pipe (held in a temporary file, as it is read
+# twice) converts to the bytes of the file.
+sub=$(ls tests/e2e/sub/*/in/*.sub | head -n 1)
+cp "$sub" "$archives/talk.sub"
+(cd "$archives" && "$host_quorvex" --crlf talk.sub >/dev/null 2>&1) || true
+(cd "$archives" && cat talk.sub | wine "$PWD/../quorvex.exe" --from=sub - >piped.qz 2>/dev/null) || true
+wineserver -w
+cmp -s "$archives/piped.qz" "$archives/talk.qz" || { echo "quorvex.exe converted a piped .sub otherwise"; exit 1; }
 [ -z "${QUORVEX_KEEP_ARCHIVES:-}" ] && rm -rf "$archives"
-echo "archives under Wine: --output-dir with Z:\\ and backslashes, --recursive over non-ASCII folders: as the host build"
+echo "archives under Wine: --output-dir with Z:\\ and backslashes, --recursive over non-ASCII folders, a piped .sub: as the host build"

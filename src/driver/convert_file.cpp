@@ -85,7 +85,7 @@ std::FILE* own_stdin() {
 // file that can: memory stays the same however long the input. Null with
 // errno set when the copy failed; the stream is closed either way.
 std::FILE* held_copy(std::FILE* f, int& read_errno) {
-  std::FILE* copy = std::tmpfile();
+  std::FILE* copy = anonymous_file();
   if (!copy) {
     read_errno = errno;
     std::fclose(f);

@@ -11,20 +11,20 @@ namespace {
 
 enum class Kind { kFlag, kValue };
 
-struct OptionSpec {
+struct KnownOption {
   std::string_view name;  // with its "--"
   Kind kind;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {"--help", Kind::kFlag},        {"--version", Kind::kFlag},   {"--verbose", Kind::kFlag},
     {"--output-dir", Kind::kValue}, {"--recursive", Kind::kFlag}, {"--jobs", Kind::kValue},
     {"--no-clobber", Kind::kFlag},  {"--quiet", Kind::kFlag},     {"--crlf", Kind::kFlag},
     {"--from", Kind::kValue},
 };
 
-const OptionSpec* find_option(std::string_view name) {
-  for (const OptionSpec& o : kOptions)
+const KnownOption* find_option(std::string_view name) {
+  for (const KnownOption& o : kOptions)
     if (o.name == name) return &o;
   return nullptr;
 }
@@ -95,12 +95,12 @@ ParsedCommand parse_command(const std::vector<std::string>& args, size_t first) 
     cmd.options.any = true;
     const size_t eq = arg.find('=');
     const std::string_view name = std::string_view(arg).substr(0, eq);
-    const OptionSpec* spec = find_option(name);
-    if (!spec) {
+    const KnownOption* known = find_option(name);
+    if (!known) {
       cmd.error = "unknown option " + quoted(eq == std::string::npos ? arg : std::string(name));
       return cmd;
     }
-    if (spec->kind == Kind::kFlag) {
+    if (known->kind == Kind::kFlag) {
       if (eq != std::string::npos) {
         cmd.error = std::string(name) + ": takes no value";
         return cmd;

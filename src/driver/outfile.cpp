@@ -18,6 +18,7 @@
 
 #include <random>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -222,9 +223,65 @@ bool put_in_place(const std::string& temp, const std::string& path) {
   return std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
+#if defined(__linux__) && defined(O_TMPFILE)
+// A file of no name in the folder of `path`, named when it is complete: one
+// change of the folder instead of two (a create and a rename), which is what
+// threads that write into one folder wait for; and a run killed half-way
+// leaves nothing. Only for a name that does not exist (a link cannot replace
+// a file). -1 where the file system or the system lacks it.
+int create_unnamed(const std::string& path) {
+  static const bool has_proc = access("/proc/self/fd", X_OK) == 0;
+  if (!has_proc) return -1;
+  const std::string folder = folder_of(path);
+  // The mode a new file gets from open(), the umask applied.
+  return open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+// Gives the unnamed file `fd` the name `path`; errno when it cannot.
+bool name_unnamed(int fd, const std::string& path) {
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  if (linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != EEXIST) return false;
+  // The name came to be meanwhile: a name of its own first, then over it.
+  std::string temp = path + ".XXXXXX";
+  const int reserved = mkstemp(temp.data());
+  if (reserved < 0) return false;
+  close(reserved);
+  if (unlink(temp.c_str()) != 0 || linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    return false;
+  if (std::rename(temp.c_str(), path.c_str()) == 0) return true;
+  const int saved = errno;
+  unlink(temp.c_str());
+  errno = saved;
+  return false;
+}
+#endif
+
 #endif
 
 }  // namespace
+
+std::FILE* anonymous_file() {
+#ifdef _WIN32
+  // tmpfile() there makes its file in the root folder of the drive, which
+  // users may not write: the temporary folder instead.
+  char folder[MAX_PATH + 1];
+  char name[MAX_PATH + 1];
+  const DWORD n = GetTempPathA(sizeof folder, folder);
+  if (n == 0 || n > MAX_PATH || GetTempFileNameA(folder, "qzv", 0, name) == 0) return nullptr;
+  const int fd = _open(name, _O_RDWR | _O_BINARY | _O_TRUNC | _O_TEMPORARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  if (fd < 0) {
+    DeleteFileA(name);
+    return nullptr;
+  }
+  std::FILE* f = _fdopen(fd, "w+b");
+  if (!f) _close(fd);
+  return f;
+#else
+  return std::tmpfile();
+#endif
+}
 
 void prepare_outputs() {
   install_cleanup();
@@ -293,6 +350,20 @@ bool PendingOutput::open_temp(bool absent) {
       return sink_.is_open();
     }
   }
+#if defined(__linux__) && defined(O_TMPFILE)
+  if (!exists) {
+    if (const int fd = create_unnamed(path_); fd >= 0) {
+      if (std::FILE* f = fdopen(fd, "wb")) {
+        unnamed_fd_ = fd;
+        sink_ = Sink::adopt(f);
+        sink_.set_crlf(crlf_);
+        return true;
+      }
+      close(fd);
+    }
+    errno = 0;  // the named way below tells why, if it fails too
+  }
+#endif
   const SignalsHeld held;
   PendingSlot& slot = own_slot();
   slot.state.store(PendingSlot::kCreating);
@@ -310,6 +381,26 @@ bool PendingOutput::open_temp(bool absent) {
 }
 
 bool PendingOutput::commit() {
+#if defined(__linux__) && defined(O_TMPFILE)
+  if (unnamed_fd_ >= 0) {
+    // Named once every byte was written, before the close that would free it.
+    sink_.flush();
+    bool ok = !sink_.failed();
+    errno = 0;
+    if (ok && !name_unnamed(unnamed_fd_, path_)) {
+      ok = false;
+      errno_ = errno != 0 ? errno : EIO;
+    }
+    unnamed_fd_ = -1;
+    if (!sink_.close() && ok) {
+      // A fault on closing: the new name goes again (there was none before).
+      unlink(path_.c_str());
+      ok = false;
+    }
+    if (!ok && errno_ == 0) errno_ = sink_.error_number() != 0 ? sink_.error_number() : EIO;
+    return ok;
+  }
+#endif
   bool ok = sink_.close();
   if (!ok) errno_ = sink_.error_number() != 0 ? sink_.error_number() : EIO;
   if (direct_) return ok;
@@ -325,6 +416,7 @@ bool PendingOutput::commit() {
 }
 
 void PendingOutput::discard() {
+  unnamed_fd_ = -1;  // closing it frees it
   sink_.close();
   if (temp_.empty()) return;
   remove_file(temp_);

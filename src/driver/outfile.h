@@ -5,6 +5,7 @@
 // earlier file of that name stays as it was until the new one replaces it.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "output/sink.h"
@@ -41,7 +42,8 @@ class PendingOutput {
   // which is never written (it has no error number of its own).
   bool not_regular() const { return not_regular_; }
 
-  // The temporary file's name while there is one (for tests).
+  // The temporary file's name while there is one (for tests); a new output
+  // on Linux has none: its file has no name until it is complete.
   const std::string& temp_path() const { return temp_; }
 
  private:
@@ -50,11 +52,17 @@ class PendingOutput {
   bool crlf_;
   bool direct_ = false;  // the name is a device: written in place
   bool not_regular_ = false;
+  int unnamed_fd_ = -1;  // a file with no name yet, named by commit() (Linux)
   int errno_ = 0;
   bool open_temp(bool absent);
   void forget_temp();
   Sink sink_;
 };
+
+// A new file without a name others could open, for reading and writing in
+// binary, gone when it is closed or the program ends; null if none can be
+// made.
+std::FILE* anonymous_file();
 
 // What every output needs, done once on the calling thread before outputs
 // are made on several: the signal clean-up, the process's umask.

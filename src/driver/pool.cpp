@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -42,7 +43,20 @@ void run_ordered(const OrderedRun& run) {
   };
   std::vector<std::thread> threads;
   threads.reserve(run.workers);
-  for (unsigned w = 0; w < run.workers; ++w) threads.emplace_back(work, w);
+  for (unsigned w = 0; w < run.workers; ++w) {
+    try {
+      threads.emplace_back(work, w);
+    } catch (const std::system_error&) {
+      break;  // the system gives no more threads: those there are do the work
+    }
+  }
+  if (threads.empty()) {
+    for (size_t r = 0; r < run.count; ++r) {
+      run.task(r, r % run.window, 0);
+      run.report(r, r % run.window);
+    }
+    return;
+  }
   for (size_t r = 0; r < run.count; ++r) {
     {
       std::unique_lock lock(m);

@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -69,7 +70,12 @@ class Run {
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
-    con.fault(inputs_[i].name, "not enough memory to convert it");
+    // Telling it takes memory too; without any, the file fails untold.
+    try {
+      con.fault(inputs_[i].name, "not enough memory to convert it");
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
     return {true, false};
   }
 
@@ -124,8 +130,10 @@ struct Held {
 
 Tally convert_inputs(const std::vector<Input>& inputs, const RunSettings& settings, Consoles& con) {
   prepare_outputs();
-  const bool one_job = settings.jobs <= 1 || inputs.size() <= 1;
-  Run run(inputs, settings, one_job ? 1 : settings.jobs);
+  // No more threads than files.
+  const auto workers = static_cast<unsigned>(std::min<size_t>(std::max(settings.jobs, 1u), inputs.size()));
+  const bool one_job = workers <= 1;
+  Run run(inputs, settings, one_job ? 1 : workers);
   Tally tally;
   if (one_job) {
     for (size_t i = 0; i < inputs.size(); ++i) count(tally, run.step(i, 0, con));
@@ -135,8 +143,8 @@ Tally convert_inputs(const std::vector<Input>& inputs, const RunSettings& settin
   const bool one_stream = con.out == con.err;
   OrderedRun pool;
   pool.count = inputs.size();
-  pool.workers = settings.jobs;
-  pool.window = size_t{settings.jobs} * 4;
+  pool.workers = workers;
+  pool.window = size_t{workers} * 4;
   std::vector<Held> held(pool.window);
   pool.after = [&](size_t i) { return run.after(i); };
   pool.task = [&](size_t i, size_t slot, unsigned worker) {

@@ -392,12 +392,47 @@ TEST_F(Archive, FullAndReadOnlyOutputFolders) {
   EXPECT_EQ(read_file(dir_ / "full" / "big.qz"), "earlier\n");
   EXPECT_EQ(list_tree(dir_ / "full"), (std::set<std::string>{"big.qz", "small.qz"}));
 
+  // A new output that does not fit: nothing of it is left, named or not.
+  fs::remove(dir_ / "full" / "big.qz");
+  r = run({"--output-dir=full", "big.pjs"}, dir_);
+  EXPECT_EQ(r.errors.substr(0, r.errors.find('\n')), "quorvex: full/big.qz: No space left on device");
+  EXPECT_EQ(list_tree(dir_ / "full"), (std::set<std::string>{"small.qz"}));
+  EXPECT_EQ(run({"--output-dir=full", "small.pjs"}, dir_).exit_status, 0);
+
   ASSERT_TRUE(mount_small(dir_ / "ro", "size=64k"));
   ASSERT_EQ(mount(nullptr, (dir_ / "ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
   r = run({"--recursive", "--output-dir=ro/out", "small.pjs"}, dir_);
   EXPECT_EQ(r.errors, "quorvex: ro/out/small.qz: Read-only file system\n"
                       "quorvex: 1 file: 0 converted, 1 failed, 0 with warnings\n");
   EXPECT_EQ(r.exit_status, 1);
+}
+
+// A run killed while it writes an output that did not exist before leaves
+// no file of it, named or not.
+TEST_F(Archive, KilledWhileWritingANewOutput) {
+  ASSERT_EQ(mkfifo((dir_ / "big.pjs").c_str(), 0644), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir_.c_str()) != 0) _exit(126);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(QUORVEX_PROGRAM, QUORVEX_PROGRAM, "--output-dir=out", "big.pjs", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  signal(SIGPIPE, SIG_IGN);
+  const int fd = open((dir_ / "big.pjs").c_str(), O_WRONLY);  // the program opened it
+  ASSERT_GE(fd, 0);
+  std::string chunk;
+  for (int i = 0; i < 20000; ++i) chunk += std::to_string(i) + "," + std::to_string(i + 1) + ",\"text\"\n";
+  // More than the pipe holds: the program has read some and written some.
+  ASSERT_EQ(write(fd, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
+  kill(pid, SIGTERM);
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  close(fd);
+  EXPECT_TRUE(WIFSIGNALED(ws) && WTERMSIG(ws) == SIGTERM);
+  EXPECT_EQ(list_tree(dir_), (std::set<std::string>{"big.pjs"}));
 }
 
 // Inputs that go away while the run is under way (here while it waits for

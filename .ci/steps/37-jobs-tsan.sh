@@ -18,7 +18,7 @@ status=0
    >console 2>errors) || status=$?
 if [ "$status" -ne 1 ] || grep ThreadSanitizer >/dev/null "$work/errors"; then
   cat "$work/errors"
-  echo "36-jobs-tsan: --jobs=8 over the fixtures: exit status $status, or a ThreadSanitizer report" >&2
+  echo "37-jobs-tsan: --jobs=8 over the fixtures: exit status $status, or a ThreadSanitizer report" >&2
   exit 1
 fi
 echo "--jobs=8 over $(find "$work/out" -type f | wc -l) outputs: clean"
