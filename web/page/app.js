@@ -40,8 +40,17 @@ const worker = new Worker(new URL("./worker.js", import.meta.url), { type: "modu
 worker.onerror = (event) => {
   $("progress-text").textContent = `The converter could not start: ${event.message || "see the console"}`;
 };
+// The worker sets its handler only once its module has started (the loader
+// awaits the module's compile), and a file posted before then finds no
+// handler and is lost: the batch would wait for it for ever. So nothing goes
+// to the worker before it says it is ready.
+let workerReady = false;
 worker.onmessage = (event) => {
-  if (event.data.ready) return;
+  if (event.data.ready) {
+    workerReady = true;
+    pump();
+    return;
+  }
   finished(event.data);
 };
 
@@ -60,7 +69,7 @@ function addFiles(items) {
     state.byId.set(entry.id, entry);
     added++;
   }
-  if (added && !state.flight.size) state.batchStart = performance.now();
+  if (added && !state.batchStart) state.batchStart = performance.now();
   $("batch").hidden = false;
   renderPassed();
   scheduleTable();
@@ -125,15 +134,20 @@ for (const id of ["files", "folder"])
 const AHEAD_FILES = 4;
 const AHEAD_BYTES = 64 * 1024 * 1024;
 
+// Files in the worker, or waiting for it to start.
+function busy() {
+  return state.flight.size > 0 || (!workerReady && state.entries.some((e) => e.pending));
+}
+
 function pump() {
   renderProgress();
-  while (state.flight.size < AHEAD_FILES) {
+  while (workerReady && state.flight.size < AHEAD_FILES) {
     const entry = state.entries.find((e) => e.pending && !state.flight.has(e.id));
     if (!entry) break;
     if (state.flight.size && state.flightBytes + entry.size > AHEAD_BYTES) break;
     send(entry);
   }
-  if (state.flight.size) {
+  if (busy()) {
     document.body.dataset.state = "busy";
     return;
   }
@@ -173,7 +187,7 @@ function finished(reply) {
 $("crlf").onchange = (e) => {
   state.crlf = e.target.checked;
   for (const entry of state.entries) entry.pending = true;
-  if (!state.flight.size) state.batchStart = performance.now();
+  if (!state.batchStart) state.batchStart = performance.now();
   scheduleTable();
   pump();
 };
@@ -544,7 +558,7 @@ window.quorvexBatch = async () => {
       ms: r && r.ms,
     });
   }
-  return { entries: list, passed: state.passed.slice(), busy: state.flight.size > 0, batchMs: state.batchMs };
+  return { entries: list, passed: state.passed.slice(), busy: busy(), batchMs: state.batchMs };
 };
 // How many files are still to convert, cheaply, for the tests to wait on.
 window.quorvexPending = () => state.entries.filter((e) => e.pending).length + state.flight.size;

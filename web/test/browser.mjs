@@ -43,8 +43,10 @@ export function serve(dir = webDir) {
 /**
  * A page of the served origin in a context of its own that lets no request
  * leave the origin: each is recorded, and one elsewhere is aborted.
+ * `prepare(context)`, when given, runs before the page opens (routes it adds
+ * come before the one here: route.fallback() hands a request on to it).
  */
-export async function openPage(browser, origin, viewport = { width: 1280, height: 900 }) {
+export async function openPage(browser, origin, viewport = { width: 1280, height: 900 }, prepare = null) {
   const context = await browser.newContext({ acceptDownloads: true, viewport });
   const requests = [];
   await context.route("**/*", (route) => {
@@ -52,6 +54,7 @@ export async function openPage(browser, origin, viewport = { width: 1280, height
     requests.push(url);
     return url.startsWith(origin + "/") ? route.continue() : route.abort();
   });
+  if (prepare) await prepare(context);
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));

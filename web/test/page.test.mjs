@@ -136,6 +136,37 @@ describe("the page", { skip }, () => {
     assert.equal(batch.entries[0].sha256, want);
   });
 
+  test("a file chosen before the worker's module has started converts once it has", async () => {
+    // The worker's fetch of the module is held until the page has posted the
+    // file to the worker, or for two seconds should it not: a page that posts
+    // before the worker listens loses the file and its batch never settles.
+    // The page's own fetch of the module comes first: the page makes the
+    // worker only once its own copy of the module has started.
+    let posted;
+    const postedNow = new Promise((resolve) => (posted = resolve));
+    let fetches = 0;
+    const { page, errors } = await browser.openPage(chrome, server.origin, undefined, async (context) => {
+      await context.exposeFunction("quorvexPosted", () => posted());
+      await context.addInitScript(() => {
+        const post = Worker.prototype.postMessage;
+        Worker.prototype.postMessage = function (...args) {
+          window.quorvexPosted();
+          return post.apply(this, args);
+        };
+      });
+      await context.route("**/quorvex.wasm", async (route) => {
+        if (++fetches === 2) await Promise.race([postedNow, new Promise((r) => setTimeout(r, 2000))]);
+        return route.fallback();
+      });
+    });
+    const file = path.join(support.source, "examples/pilot.pjs");
+    await page.setInputFiles("#files", file);
+    const batch = await browser.settled(page);
+    assert.equal(fetches, 2);
+    assert.equal(batch.entries[0].sha256, expected.get(file).lf);
+    assert.deepEqual(errors, []);
+  });
+
   test("a folder chosen with its button converts under its paths, and the .zip holds every output", async () => {
     // The scripts under their folders, and a file of no format beside them.
     const root = path.join(work, "batch");
