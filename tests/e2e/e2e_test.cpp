@@ -20,12 +20,10 @@
 //                        file becomes "\r\n" (a .qz that in/ already holds
 //                        unchanged stays as it is).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,6 +34,7 @@
 
 #include "support/crlf.h"
 #include "support/files.h"
+#include "support/run_program.h"
 
 namespace fs = std::filesystem;
 
@@ -72,41 +71,15 @@ struct RunResult {
 };
 
 RunResult run_program(const std::vector<std::string>& args, const fs::path& cwd) {
-  std::vector<std::string> argv_s;
+  std::vector<std::string> argv;
   if (const char* prefix = std::getenv("QUORVEX_E2E_PREFIX"); prefix && *prefix) {
     std::istringstream words(prefix);
-    for (std::string w; words >> w;) argv_s.push_back(w);
+    for (std::string w; words >> w;) argv.push_back(w);
   }
-  argv_s.push_back(g_program);
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  const fs::path out = cwd.parent_path() / (cwd.filename().string() + ".console");
-  const fs::path err = cwd.parent_path() / (cwd.filename().string() + ".errors");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int efd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || efd < 0) _exit(126);
-    dup2(fd, 1);
-    dup2(efd, 2);
-    close(fd);
-    close(efd);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  RunResult r;
-  int ws = 0;
-  waitpid(pid, &ws, 0);
-  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-  r.console = read_file(out);
-  r.errors = read_file(err);
-  fs::remove(out);
-  fs::remove(err);
-  return r;
+  argv.push_back(g_program);
+  argv.insert(argv.end(), args.begin(), args.end());
+  const test_support::Ran ran = test_support::run_program(std::move(argv), cwd);
+  return {ran.signal ? 128 + ran.signal : ran.exit_status, ran.console, ran.errors};
 }
 
 class E2E : public ::testing::TestWithParam<std::string> {};

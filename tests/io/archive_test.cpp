@@ -7,7 +7,6 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 
 #include "support/crlf.h"
 #include "support/files.h"
+#include "support/run_program.h"
 
 namespace fs = std::filesystem;
 
@@ -32,67 +32,16 @@ using test_support::write_file;
 
 constexpr std::string_view kFailed = "\nSome file(s) may have failed to convert properly.\n";
 
-struct Result {
-  int exit_status = -1;  // -1 when ended by a signal
-  int signal = 0;
-  std::string console;
-  std::string errors;
-};
+using Result = test_support::Ran;
 
 // Runs the program in `cwd`; `input`, if any, is fed to it through a pipe;
 // `in_child` adjusts the child before it runs. A guard ends a run that hangs.
 Result run(const std::vector<std::string>& args, const fs::path& cwd, const std::string* input = nullptr,
            const std::function<void()>& in_child = [] {}) {
-  std::vector<std::string> argv_s{QUORVEX_PROGRAM};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const fs::path out = cwd.parent_path() / (cwd.filename().string() + ".console");
-  const fs::path err = cwd.parent_path() / (cwd.filename().string() + ".errors");
-  int feed[2] = {-1, -1};
-  if (input && pipe(feed) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int efd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || efd < 0) _exit(126);
-    dup2(fd, 1);
-    dup2(efd, 2);
-    close(fd);
-    close(efd);
-    if (input) {
-      dup2(feed[0], 0);
-      close(feed[0]);
-      close(feed[1]);
-    }
-    signal(SIGPIPE, SIG_DFL);
-    alarm(60);
-    in_child();
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  if (input) {
-    close(feed[0]);
-    signal(SIGPIPE, SIG_IGN);
-    for (size_t done = 0; done < input->size();) {
-      const ssize_t n = write(feed[1], input->data() + done, input->size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    close(feed[1]);
-  }
-  int ws = 0;
-  waitpid(pid, &ws, 0);
-  Result r;
-  if (WIFEXITED(ws)) r.exit_status = WEXITSTATUS(ws);
-  if (WIFSIGNALED(ws)) r.signal = WTERMSIG(ws);
-  r.console = read_file(out);
-  r.errors = read_file(err);
-  fs::remove(out);
-  fs::remove(err);
-  return r;
+  std::vector<std::string> argv{QUORVEX_PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return test_support::run_program(std::move(argv), cwd,
+                                   {.input = input, .in_child = in_child, .guard_seconds = 60});
 }
 
 std::set<std::string> list_tree(const fs::path& root) {
@@ -411,15 +360,8 @@ TEST_F(Archive, FullAndReadOnlyOutputFolders) {
 // no file of it, named or not.
 TEST_F(Archive, KilledWhileWritingANewOutput) {
   ASSERT_EQ(mkfifo((dir_ / "big.pjs").c_str(), 0644), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir_.c_str()) != 0) _exit(126);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execl(QUORVEX_PROGRAM, QUORVEX_PROGRAM, "--output-dir=out", "big.pjs", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const test_support::Started started =
+      test_support::start_program({QUORVEX_PROGRAM, "--output-dir=out", "big.pjs"}, dir_);
   signal(SIGPIPE, SIG_IGN);
   const int fd = open((dir_ / "big.pjs").c_str(), O_WRONLY);  // the program opened it
   ASSERT_GE(fd, 0);
@@ -427,11 +369,10 @@ TEST_F(Archive, KilledWhileWritingANewOutput) {
   for (int i = 0; i < 20000; ++i) chunk += std::to_string(i) + "," + std::to_string(i + 1) + ",\"text\"\n";
   // More than the pipe holds: the program has read some and written some.
   ASSERT_EQ(write(fd, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
-  kill(pid, SIGTERM);
-  int ws = 0;
-  waitpid(pid, &ws, 0);
+  kill(started.pid, SIGTERM);
+  const Result r = test_support::finish_program(started);
   close(fd);
-  EXPECT_TRUE(WIFSIGNALED(ws) && WTERMSIG(ws) == SIGTERM);
+  EXPECT_EQ(r.signal, SIGTERM);
   EXPECT_EQ(list_tree(dir_), (std::set<std::string>{"big.pjs"}));
 }
 

@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/run_program.h"
 
 namespace fs = std::filesystem;
 
@@ -46,63 +46,20 @@ std::string big_pjs(int lines) {
   return s;
 }
 
-struct Started {
-  pid_t pid = -1;
-  fs::path console;
-  fs::path errors;
-};
+using Started = test_support::Started;
+using Result = test_support::Ran;
 
 // Starts the program in `cwd`, its console and standard error going to
 // files beside it; `in_child` adjusts the child (limits, signals, the
 // console) before it runs.
 Started start(const std::vector<std::string>& args, const fs::path& cwd,
-          const std::function<void()>& in_child = [] {}) {
-  std::vector<std::string> argv_s{QUORVEX_PROGRAM};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  Started r;
-  r.console = cwd.parent_path() / (cwd.filename().string() + ".console");
-  r.errors = cwd.parent_path() / (cwd.filename().string() + ".errors");
-  r.pid = fork();
-  if (r.pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    const int fd = open(r.console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int efd = open(r.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || efd < 0) _exit(126);
-    dup2(fd, 1);
-    dup2(efd, 2);
-    close(fd);
-    close(efd);
-    signal(SIGPIPE, SIG_DFL);
-    in_child();
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return r;
+              const std::function<void()>& in_child = [] {}) {
+  std::vector<std::string> argv{QUORVEX_PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return test_support::start_program(std::move(argv), cwd, {.in_child = in_child});
 }
 
-struct Result {
-  int exit_status = -1;  // -1 when ended by a signal
-  int signal = 0;
-  std::string console;
-  std::string errors;  // standard error
-};
-
-Result finish(const Started& r) {
-  int ws = 0;
-  waitpid(r.pid, &ws, 0);
-  Result res;
-  if (WIFEXITED(ws)) res.exit_status = WEXITSTATUS(ws);
-  if (WIFSIGNALED(ws)) res.signal = WTERMSIG(ws);
-  res.console = read_file(r.console);
-  res.errors = read_file(r.errors);
-  fs::remove(r.console);
-  fs::remove(r.errors);
-  return res;
-}
+Result finish(const Started& r) { return test_support::finish_program(r); }
 
 Result run(const std::vector<std::string>& args, const fs::path& cwd,
            const std::function<void()>& in_child = [] {}) {
