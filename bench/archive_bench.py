@@ -23,7 +23,6 @@ temporary folder) and is removed at the end.
 """
 
 import argparse
-import errno
 import hashlib
 import os
 import random
@@ -34,7 +33,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_benchmarks import generate  # noqa: E402  (the same well-formed scripts)
+from run_benchmarks import generate, peak_at_fifo  # noqa: E402  (the same scripts, the same measure)
 
 EXTS = ["tts", "tt", "pjs", "tim", "pan", "sb", "zeg", "scr", "ssa", "sub"]
 KB = 1000
@@ -69,32 +68,6 @@ def timed(cmd, cwd=None):
     t0 = time.perf_counter()
     p = subprocess.run(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     return time.perf_counter() - t0, p.returncode, p.stderr
-
-
-def peak_memory(cmd, fifo):
-    """VmHWM (bytes) of `cmd`, read when it opens `fifo`, its last file."""
-    os.mkfifo(fifo)
-    try:
-        p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        while True:
-            try:
-                fd = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
-                break
-            except OSError as e:
-                if e.errno != errno.ENXIO:
-                    raise
-            if p.poll() is not None:
-                raise RuntimeError("quorvex ended (exit %d) before it opened its last file" % p.returncode)
-            time.sleep(0.005)
-        try:
-            with open("/proc/%d/status" % p.pid) as f:
-                hwm = [int(l.split()[1]) for l in f if l.startswith("VmHWM:")][0] * 1024
-        finally:
-            os.close(fd)
-        p.wait()
-        return hwm
-    finally:
-        os.unlink(fifo)
 
 
 def digest(root):
@@ -164,7 +137,7 @@ def main():
         fifo = os.path.join(wd, "zz-last.pjs")
         hwm = {}
         for j in sorted({1, 0} & set(jobs)):
-            hwm[j] = peak_memory([quorvex, "--quiet", "--recursive", "--output-dir=" + out(9), "--jobs=%d" % j,
+            hwm[j] = peak_at_fifo([quorvex, "--quiet", "--recursive", "--output-dir=" + out(9), "--jobs=%d" % j,
                                   tree, fifo], fifo)
             shutil.rmtree(out(9), ignore_errors=True)
         for j, m in hwm.items():

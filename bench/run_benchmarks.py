@@ -288,11 +288,22 @@ def peak_memory(quorvex, script, folder):
     high-water mark is read then, and closing the FIFO lets it finish.
     """
     fifo = os.path.join(folder, "peak" + script[script.rfind("."):])
+    try:
+        return peak_at_fifo([quorvex, script, fifo], fifo) // 1024
+    finally:
+        out = fifo[: fifo.rfind(".")] + ".qz"
+        if os.path.exists(out):
+            os.unlink(out)
+
+
+def peak_at_fifo(cmd, fifo):
+    """VmHWM (bytes) of `cmd`, read when it opens `fifo`, a FIFO made here
+    that it names as its last file."""
     os.mkfifo(fifo)
     try:
-        p = subprocess.Popen([quorvex, script, fifo], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # Opened without blocking, and again until quorvex opens its end, so
-        # that a run which ends before it gets there is noticed, not waited for.
+        p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Opened without blocking, and again until the program opens its end,
+        # so that a run which ends before it gets there is noticed, not waited for.
         while True:
             try:
                 fd = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
@@ -301,21 +312,19 @@ def peak_memory(quorvex, script, folder):
                 if e.errno != errno.ENXIO:
                     raise
             if p.poll() is not None:
-                raise RuntimeError("%s %s ended (exit %d) before it opened a second file"
-                                   % (os.path.basename(quorvex), os.path.basename(script), p.returncode))
+                raise RuntimeError("%s ended (exit %d) before it opened %s"
+                                   % (" ".join(os.path.basename(c) for c in cmd[:2]), p.returncode,
+                                      os.path.basename(fifo)))
             time.sleep(0.001)
         try:
             with open("/proc/%d/status" % p.pid) as f:
-                hwm = [int(l.split()[1]) for l in f if l.startswith("VmHWM:")][0]
+                hwm = [int(l.split()[1]) for l in f if l.startswith("VmHWM:")][0] * 1024
         finally:
             os.close(fd)
         p.wait()
         return hwm
     finally:
         os.unlink(fifo)
-        out = fifo[: fifo.rfind(".")] + ".qz"
-        if os.path.exists(out):
-            os.unlink(out)
 
 
 def best(runs, cmd, stdout_path=None, cwd=None, before=None):
