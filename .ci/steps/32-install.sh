@@ -16,20 +16,10 @@
 #     installed files are removed again afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=../lib.sh
+. .ci/lib.sh
 
-need=()
-command -v pkg-config >/dev/null || need+=(pkgconf)
-command -v cc >/dev/null || need+=(gcc)
-command -v git >/dev/null || need+=(git)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
-
-fail() { echo "32-install: $*" >&2; exit 1; }
-
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+need_commands pkg-config=pkgconf cc=gcc git
 
 src="$scratch/quorvex"
 git clone -q "$PWD" "$src"

@@ -14,28 +14,12 @@
 # eight threads at once runs under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=../lib.sh
+. .ci/lib.sh
 
-need=()
-command -v pkg-config >/dev/null || need+=(pkgconf)
-command -v cc >/dev/null || need+=(gcc)
-command -v c++ >/dev/null || need+=(g++)
-command -v python3 >/dev/null || need+=(python3)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+need_commands pkg-config=pkgconf cc=gcc c++=g++ python3
 
-fail() { echo "35-library: $*" >&2; exit 1; }
-
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-
-# The release build that CI made before this step, unless QUORVEX_LIBRARY_BUILD names another.
-build=${QUORVEX_LIBRARY_BUILD:-build/release}
-[ -f "$build/CMakeCache.txt" ] || cmake --preset release -B "$build" >/dev/null
-cmake --build "$build" >/dev/null
-prefix="$scratch/prefix"
-cmake --install "$build" --prefix "$prefix" >/dev/null
+install_release_build
 libdir=$(sed -n 's/^libdir=\${prefix}\///p' "$prefix"/lib*/pkgconfig/quorvex.pc)
 [ -n "$libdir" ] && [ -f "$prefix/$libdir/libquorvex.so.1" ] || fail "the install lacks libquorvex.so.1"
 for f in include/quorvex/quorvex.h include/quorvex/quorvex.hpp include/quorvex/version.h "$libdir/libquorvex.a" "$libdir/libquorvex.so" \

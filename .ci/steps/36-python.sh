@@ -9,6 +9,8 @@
 # installed. Last, the layout pip gives for a package's root (--root).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=../lib.sh
+. .ci/lib.sh
 
 python=/usr/bin/python3
 need=()
@@ -17,22 +19,9 @@ need=()
 "$python" -c 'import setuptools' 2>/dev/null || need+=(python3-setuptools)
 "$python" -m pip --version >/dev/null 2>&1 || need+=(python3-pip)
 "$python" -m mypy --version >/dev/null 2>&1 || need+=(python3-mypy)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+install_missing "${need[@]}"
 
-fail() { echo "36-python: $*" >&2; exit 1; }
-
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-
-# The release build that CI made before this step, unless QUORVEX_LIBRARY_BUILD names another.
-build=${QUORVEX_LIBRARY_BUILD:-build/release}
-[ -f "$build/CMakeCache.txt" ] || cmake --preset release -B "$build" >/dev/null
-cmake --build "$build" >/dev/null
-prefix="$scratch/prefix"
-cmake --install "$build" --prefix "$prefix" >/dev/null
+install_release_build
 libdir=$(dirname "$(find "$prefix" -name libquorvex.so.1 -print -quit)")
 [ -f "$libdir/libquorvex.so.1" ] || fail "the install lacks libquorvex.so.1"
 
