@@ -234,6 +234,11 @@ def main():
         groups["hostile"] = groups.get("hostile", 0) + len(hostile)
 
     work = tempfile.mkdtemp(prefix="quorvex-compare-")
+    # Copies of the two programs, so that a build meanwhile changes neither.
+    for attr in ("baseline", "quorvex"):
+        copy = os.path.join(work, attr)
+        shutil.copy2(getattr(args, attr), copy)
+        setattr(args, attr, copy)
     failed = []
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "driver/formats.h"
+#include "library/convert.h"
 #include "output/output.h"
 #include "scripts.h"
 #include "util/instream.h"
+#include "util/lines.h"
+#include "util/report.h"
 #include "output/sink.h"
 #include "util/text.h"
 #include "util/timevalue.h"
@@ -29,11 +32,12 @@ const std::string& script(std::string_view ext) {
 
 // Reads `bytes` line by line once per iteration.
 void read_all_lines(benchmark::State& state, const std::string& bytes) {
-  std::string lin;
   for (auto _ : state) {
     InStream in = InStream::from_memory(bytes);
+    Report report;
+    Lines lines(in, report);
     size_t n = 0;
-    while (qfgets(lin, kLineLimit, in)) n += lin.size();
+    while (auto line = lines.qfgets()) n += line->text.size();
     benchmark::DoNotOptimize(n);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
@@ -54,21 +58,6 @@ void BM_qfgets(benchmark::State& state) {
   state.SetLabel(state.range(0) == 0 ? "CR LF" : state.range(0) == 1 ? "LF" : "CR");
 }
 BENCHMARK(BM_qfgets)->Arg(0)->Arg(1)->Arg(2);
-
-// The same lines handed over in place, as the readers take them.
-void BM_qfgets_in_place(benchmark::State& state) {
-  const std::string& bytes = script("ssa");
-  std::string spare;
-  LineRef lin;
-  for (auto _ : state) {
-    InStream in = InStream::from_memory(bytes);  // a copy, which the reads change
-    size_t n = 0;
-    while (qfgets(lin, spare, kLineLimit, in)) n += lin.size();
-    benchmark::DoNotOptimize(n);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-}
-BENCHMARK(BM_qfgets_in_place);
 
 // One line far beyond the limit, handed over in pieces.
 void BM_qfgets_long_line(benchmark::State& state) {
@@ -184,8 +173,8 @@ void reader_bench(benchmark::State& state, std::string_view ext, bool echo) {
     InStream in = InStream::from_memory(bytes);
     file.clear_contents();
     console.clear_contents();
-    Output out(file, console, echo);
-    benchmark::DoNotOptimize(format->reader(in, out));
+    Diagnostics found;
+    benchmark::DoNotOptimize(read_stream(format->reader, in, file, console, echo, found));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
   state.counters["out_bytes"] = static_cast<double>(file.contents().size());

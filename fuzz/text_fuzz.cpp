@@ -12,7 +12,10 @@
 
 #include "util/bytes.h"
 #include "util/clocktext.h"
+#include "support/lines.h"
 #include "util/instream.h"
+#include "util/lines.h"
+#include "util/report.h"
 #include "util/text.h"
 #include "util/timevalue.h"
 
@@ -99,9 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     InStream a = InStream::from_memory(body);
     InStream b = InStream::from_memory(body);
+    Report report;
+    Lines lines(a, report, limit);
     std::string x = "before", y = "before";
     for (;;) {
-      const bool got_x = qfgets(x, limit, a);
+      const bool got_x = test_support::qfgets(x, lines);
       const bool got_y = plain_qfgets(y, limit, b);
       if (got_x != got_y) fail("qfgets: lines end differently");
       if (!got_x) break;

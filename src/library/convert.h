@@ -18,4 +18,9 @@ namespace quorvex {
 ReaderStatus convert_stream(const Format& format, InStream& in, Sink& file, Sink& console, bool echo,
                             Diagnostics& found);
 
+// The same without the header and the encoding's note: the reader alone,
+// with the parts of a conversion made as convert_stream makes them. For
+// the tests and fuzz targets of the readers.
+ReaderStatus read_stream(Reader reader, InStream& in, Sink& file, Sink& console, bool echo, Diagnostics& found);
+
 }  // namespace quorvex

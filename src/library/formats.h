@@ -10,7 +10,7 @@
 
 namespace quorvex {
 
-using Reader = ReaderStatus (*)(InStream& in, Output& out);
+using Reader = ReaderStatus (*)(Lines& lines, Output& out, const Report& report);
 
 struct Format {
   std::string_view extension;    // compared case-blind, without the "."
@@ -22,9 +22,13 @@ struct Format {
 
 inline constexpr std::array<Format, 10> formats = {{
     {"tts", 0, "TurboTitle", "\t.tts (TurboTitle script)\n",
-     [](InStream& in, Output& out) { return translate_TTS(in, out, TurboTitleKind::kTurboTitle); }},
+     [](Lines& lines, Output& out, const Report& report) {
+       return translate_TTS(lines, out, report, TurboTitleKind::kTurboTitle);
+     }},
     {"tt", 1, "Old-TurboTitle", "\t.tt  (Old TurboTitle script)\n",
-     [](InStream& in, Output& out) { return translate_TTS(in, out, TurboTitleKind::kOldTurboTitle); }},
+     [](Lines& lines, Output& out, const Report& report) {
+       return translate_TTS(lines, out, report, TurboTitleKind::kOldTurboTitle);
+     }},
     {"pjs", 2, "Phoenix Japanimation Society", "\t.pjs (Phoenix Japanimation Society script)\n", translate_PJS},
     {"tim", 3, "Generic", "\t.tim (generic timed script)\n", translate_PJS},
     {"pan", 4, "Panimator", "\t.pan (Panimator script)\n", translate_PAN},

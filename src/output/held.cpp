@@ -44,7 +44,7 @@ void HeldEvent::cut_stop(const TimeValue& time) {
 
 void HeldEvent::write(Output& out) {
   if (!held_) return;
-  if (timed_ && cmptime(stop_, start_) < 0) out.warn_untold(line_, kStopBeforeStart);
+  if (timed_ && cmptime(stop_, start_) < 0) out.report().warn_untold(line_, kStopBeforeStart);
   put_line(out, {std::string_view(text_.data(), size_)});
   held_ = false;
 }

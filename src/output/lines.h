@@ -81,7 +81,7 @@ inline void put_event(Output& out, std::string_view label, std::string_view star
 // the usual way, since a time printed apart would be copied once more.
 inline void put_event(Output& out, std::string_view label, const Clock& start, const Clock& stop,
                       std::initializer_list<std::string_view> rest) {
-  if (stop.before(start) && label.empty()) out.warn_untold(out.line(), kStopBeforeStart);
+  if (stop.before(start) && label.empty()) out.report().warn_untold(out.report().line(), kStopBeforeStart);
   size_t n = label.size() + 2 * Clock::kMaxText + 3;
   for (std::string_view s : rest) n += s.size();
   LineRoom line(out, n);

@@ -23,8 +23,8 @@
 #include "output/lines.h"
 #include "output/output.h"
 #include "readers/readers.h"
-#include "util/instream.h"
 #include "util/lines.h"
+#include "util/report.h"
 #include "util/text.h"
 #include "util/timevalue.h"
 
@@ -59,11 +59,11 @@ bool is_mark_line(std::string_view line) { return line.size() >= 2 && line[0] ==
 // Each is read as a decimal number: a sign and digits, the rest of the word
 // ignored, 0 without digits. A line that ends with its first word ("/d 12")
 // has hundredths 0.
-Mark read_mark(std::string_view line, const InStream& in) {
+Mark read_mark(std::string_view line, const Report& report) {
   const size_t seconds_at = skip_space(line, 2);
   const size_t hundredths_at = nextnonspc(line, seconds_at);
   const NumberScan seconds = scan_number(line, seconds_at);  // atoi
-  if (!seconds.digits) in.warn(kMarkWithoutSeconds);
+  if (!seconds.digits) report.warn(kMarkWithoutSeconds);
   return {saturate32(seconds.value), atoi(line.substr(hundredths_at))};
 }
 
@@ -74,33 +74,31 @@ Clock clock_of(const Mark& mark) { return Clock::of_seconds(mark.seconds, mark.h
 
 }  // namespace
 
-ReaderStatus translate_PAN(InStream& in, Output& out) {
-  // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
-  std::string spare;
-  LineRef lin;
+ReaderStatus translate_PAN(Lines& lines, Output& out, const Report& report) {
   std::string tmp;  // the event's text so far: " " before each text line
 
   // Nothing counts before the first mark.
   std::string_view line;
   bool text_before = false;
   do {
-    if (!qfgets(lin, spare, kLineLimit, in)) return 0;
-    line = tstrip(std::string_view(lin));
+    const auto lin = lines.qfgets();
+    if (!lin) return 0;
+    line = tstrip(lin->text);
     if (!line.empty() && !is_command_line(line) && !text_before) {
       text_before = true;
-      in.warn(kTextBeforeFirstMark);
+      report.warn(kTextBeforeFirstMark);
     }
   } while (!is_mark_line(line));
-  Mark mark = read_mark(line, in);
+  Mark mark = read_mark(line, report);
   char previous = kMark;
   int64_t text_from = 0;  // the input line of the event's first text line
 
-  while (qfgets(lin, spare, kLineLimit, in)) {
-    line = tstrip(std::string_view(lin));
+  while (auto lin = lines.qfgets()) {
+    line = tstrip(lin->text);
     if (line.empty()) continue;
 
     if (!is_command_line(line)) {
-      if (tmp.empty()) text_from = in.line();
+      if (tmp.empty()) text_from = lines.number();
       tmp += ' ';
       tmp += line;
       previous = kNoCommand;
@@ -110,7 +108,7 @@ ReaderStatus translate_PAN(InStream& in, Output& out) {
     // A mark closes the event unless it follows a "/c"; any other command
     // leaves the mark and the text as they are.
     if (is_mark_line(line) && previous != kContinue) {
-      const Mark closing = read_mark(line, in);
+      const Mark closing = read_mark(line, report);
       put_event(out, clock_of(mark), clock_of(closing), {kDirective, tmp});
       tmp.clear();
       mark = closing;
@@ -118,7 +116,7 @@ ReaderStatus translate_PAN(InStream& in, Output& out) {
     previous = command_of(line);
   }
   // Text after the last mark has no stop time.
-  if (!tmp.empty()) in.warn_at(text_from, kTextAfterLastMark);
+  if (!tmp.empty()) report.warn_at(text_from, kTextAfterLastMark);
   return 0;
 }
 

@@ -14,8 +14,8 @@
 #include "output/output.h"
 #include "readers/readers.h"
 #include "util/clocktext.h"
-#include "util/instream.h"
 #include "util/lines.h"
+#include "util/report.h"
 #include "util/text.h"
 
 namespace quorvex {
@@ -54,7 +54,7 @@ std::string_view quoted_text(std::string_view line, size_t open) {
 
 // White space before the closing quote would vanish from the output line:
 // each such byte becomes "~".
-void mark_trailing_blanks(LineRef text) {
+void mark_trailing_blanks(WritableText text) {
   for (size_t n = text.size(); n > 0 && is_space(text[n - 1]); --n) text[n - 1] = '~';
 }
 
@@ -62,12 +62,10 @@ bool opens_dialogue(std::string_view text) { return !text.empty() && (is_alpha(t
 
 }  // namespace
 
-ReaderStatus translate_PJS(InStream& in, Output& out) {
-  // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
-  std::string spare;
-  LineRef lin;
-  while (qfgets(lin, spare, kLineLimit, in)) {
-    const std::string_view line = tstrip(lin.view());
+ReaderStatus translate_PJS(Lines& lines, Output& out, const Report& report) {
+  // The text's trailing blanks are marked where they stand.
+  while (auto lin = lines.qfgets_writable()) {
+    const std::string_view line = tstrip(lin->text.view());
     if (line.empty()) continue;
     if (!is_digit(line[0])) {
       makecomment(line, out);
@@ -78,13 +76,13 @@ ReaderStatus translate_PJS(InStream& in, Output& out) {
     // is kept whole as a comment.
     const size_t open = line.find('"');
     if (open == std::string_view::npos) {
-      in.warn(kNoQuote);
+      report.warn(kNoQuote);
       makecomment(line, out);
       continue;
     }
     const Times times = read_times(line);
     const std::string_view text = quoted_text(line, open);
-    mark_trailing_blanks(lin.part(text));
+    mark_trailing_blanks(lin->text.part(text));
     put_event(out, Clock::of_tenths(times.start), Clock::of_tenths(times.stop),
               {opens_dialogue(text) ? kDialogue : std::string_view(), text});
   }

@@ -17,8 +17,8 @@
 #include "output/output.h"
 #include "readers/readers.h"
 #include "util/clocktext.h"
-#include "util/instream.h"
 #include "util/lines.h"
+#include "util/report.h"
 #include "util/text.h"
 
 namespace quorvex {
@@ -40,10 +40,7 @@ int32_t mark_value(std::string_view line) { return saturate32(scan_number(line, 
 
 }  // namespace
 
-ReaderStatus translate_SCR(InStream& in, Output& out) {
-  // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
-  std::string spare;
-  LineRef lin;
+ReaderStatus translate_SCR(Lines& lines, Output& out, const Report& report) {
   std::string tmp;    // the text of the pending subtitle: " " and each of its lines
   std::string tline;  // a command's comment
 
@@ -51,37 +48,40 @@ ReaderStatus translate_SCR(InStream& in, Output& out) {
   std::string_view line;
   bool started = false;
   bool dropped = false;
-  while (!started && qfgets(lin, spare, kLineLimit, in)) {
-    started = is_time_mark(line = tstrip(lin.view()));
+  while (!started) {
+    const auto lin = lines.qfgets();
+    if (!lin) break;
+    started = is_time_mark(line = tstrip(lin->text));
     if (!started && !line.empty() && !dropped) {
       dropped = true;
-      in.warn(kTextBeforeFirstMark);
+      report.warn(kTextBeforeFirstMark);
     }
   }
   if (!started) return 0;
 
   int32_t mark = mark_value(line);  // where the pending subtitle begins
   int64_t text_from = 0;            // the input line of its first text line
-  while (qfgets(lin, spare, kLineLimit, in)) {
-    if (is_command(lin)) {
+  while (auto lin = lines.qfgets()) {
+    if (is_command(lin->text)) {
       // The command is kept whole, line end included. The gathered text
       // stays: the command sits inside the subtitle.
       tline.assign(kCommandOpen);
-      tline.append(lin.view());
+      tline.append(lin->text);
+      if (lin->ended) tline.push_back('\n');
       tline.push_back('\n');
       out.file_only(tline);
       continue;
     }
-    line = tstrip(lin.view());
+    line = tstrip(lin->text);
     if (line.empty()) continue;
     if (line[0] != '/') {
-      if (tmp.empty()) text_from = in.line();
+      if (tmp.empty()) text_from = lines.number();
       tmp.push_back(' ');
       tmp.append(line);
       continue;
     }
     if (!is_time_mark(line)) {
-      in.warn(kNotAMark);
+      report.warn(kNotAMark);
       continue;
     }
 
@@ -91,7 +91,7 @@ ReaderStatus translate_SCR(InStream& in, Output& out) {
     mark = n;
   }
   // A text after the last mark has no stop time.
-  if (!tmp.empty()) in.warn_at(text_from, kTextAfterLastMark);
+  if (!tmp.empty()) report.warn_at(text_from, kTextAfterLastMark);
   return 0;
 }
 

@@ -22,8 +22,8 @@
 #include "output/output.h"
 #include "readers/readers.h"
 #include "util/clocktext.h"
-#include "util/instream.h"
 #include "util/lines.h"
+#include "util/report.h"
 #include "util/nextbynumber.h"
 #include "util/text.h"
 #include "util/timevalue.h"
@@ -220,27 +220,22 @@ void shift_directive(std::string& tline, const TimeValue& start, std::string_vie
 
 }  // namespace
 
-ReaderStatus translate_SUB(InStream& in, Output& out) {
+ReaderStatus translate_SUB(Lines& lines, Output& out, const Report& report) {
   // The stop times, from a first reading of the whole input.
-  const int64_t origin = in.tell();
   StopTimes stops;
-  std::string tmp;
-  for (std::string_view line; qfgets_view(line, tmp, kLineLimit, in);) stops.offer(line);
+  while (auto lin = lines.qfgets()) stops.offer(lin->text);
   stops.finish();
   // The conversion reads the input again: one that cannot go back (a pipe)
   // fails before anything is written.
-  if (!in.seek(origin)) {
-    in.warn_at(0, kNotTwice);
+  if (!lines.rewind()) {
+    report.warn_at(0, kNotTwice);
     return 1;
   }
 
-  // The last reading: lines are read in place; `spare` holds one that does
-  // not lie whole in the input buffer.
-  std::string spare, tline;
+  std::string tline;
   std::vector<char> only;
-  LineRef lin;
-  while (qfgets(lin, spare, kLineLimit, in)) {
-    const std::string_view line = tstrip(lin.view());
+  while (auto lin = lines.qfgets()) {
+    const std::string_view line = tstrip(lin->text);
     const NumberScan number = scan_number(line);  // atoi
     if (number.value == 0) {
       makecomment(line, out);
@@ -255,7 +250,7 @@ ReaderStatus translate_SUB(InStream& in, Output& out) {
     const NumberScan seconds = scan_number(line, time);
     const size_t point = time < line.size() && is_digit(line[time]) ? seconds.end : time;
     if (point == line.size() || line[point] != '.') {
-      in.warn(kNoTime);
+      report.warn(kNoTime);
       makecomment(line, out);
       continue;
     }
@@ -289,7 +284,7 @@ ReaderStatus translate_SUB(InStream& in, Output& out) {
       event_text = std::string_view(tline).substr(text);
     }
 
-    if (!stops.found()) in.warn(kNoStopLine);
+    if (!stops.found()) report.warn(kNoStopLine);
     put_event(out, Clock::of_time(start), Clock::of_time(stops.getstop()), {kDialogue, event_text});
   }
   return 0;

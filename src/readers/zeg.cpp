@@ -33,7 +33,7 @@
 #include "readers/readers.h"
 #include "output/lines.h"
 #include "output/output.h"
-#include "util/instream.h"
+#include "util/report.h"
 #include "util/lines.h"
 #include "util/text.h"
 #include "util/timevalue.h"
@@ -174,21 +174,21 @@ void comment_out(std::string_view note, std::string_view line, Output& out) {
 }
 
 // "C n ( r g b )": colours 1 and 2 trade places, components are in quarters.
-void palette_line(std::string_view line, const InStream& in, Output& out) {
+void palette_line(std::string_view line, const Report& report, Output& out) {
   int32_t n = 0, r = 0, g = 0, b = 0;
   if (!Scanner(rest(line, 1)).num(n).blank().lit('(').blank().num(r).blank().num(g).blank().num(b).blank().lit(')').ok())
-    in.warn(kShortPalette);
+    report.warn(kShortPalette);
   put_line(out, {"#Palette ", dec(swap_colour(n)), " ", dec(r / 4), " ", dec(g / 4), " ", dec(b / 4)});
   put_line(out, {});
 }
 
 // "F name ...": the name takes a slot; the line is quoted for the user to fix.
-void font_line(std::string_view line, NameTable& fonts, const InStream& in, Output& out) {
+void font_line(std::string_view line, NameTable& fonts, const Report& report, Output& out) {
   std::string_view name;
-  if (!Scanner(rest(line, 1)).word(name).ok()) in.warn(kNamelessFont);
+  if (!Scanner(rest(line, 1)).word(name).ok()) report.warn(kNamelessFont);
   const int32_t slot = fonts.define(name);
   if (slot < 0) {
-    in.warn(kFontsFull);
+    report.warn(kFontsFull);
     comment_out(kFontsFullNote, line, out);
     return;
   }
@@ -208,7 +208,7 @@ struct StyleFields {
 // "Sx name font ...": the name takes a slot (DEFAULT is slot 0), the font is
 // found by name; positions on a 640 by 480 frame become percent of its width
 // and 400ths of its height.
-void style_line(std::string_view line, NameTable& styles, const NameTable& fonts, const InStream& in,
+void style_line(std::string_view line, NameTable& styles, const NameTable& fonts, const Report& report,
                 Output& out) {
   StyleFields f;
   const bool whole = Scanner(rest(line, 2))
@@ -233,9 +233,9 @@ void style_line(std::string_view line, NameTable& styles, const NameTable& fonts
       .ok();
 
   const int32_t slot = styles.define(f.name);
-  if (!whole && slot >= 0) in.warn(kShortStyle);
+  if (!whole && slot >= 0) report.warn(kShortStyle);
   if (slot < 0) {
-    in.warn(kStylesFull);
+    report.warn(kStylesFull);
     comment_out(kStylesFullNote, line, out);
     return;
   }
@@ -306,30 +306,28 @@ int16_t event_line(std::string_view line, TimeValue& start, TimeValue& stop, con
 
 }  // namespace
 
-ReaderStatus translate_ZEG(InStream& in, Output& out) {
+ReaderStatus translate_ZEG(Lines& lines, Output& out, const Report& report) {
   int16_t status = 0;
   try {
     NameTable fonts(kFontSlots), styles(kStyleSlots);
     TimeValue start, stop;
-    LineRef lin;
-    std::string spare;  // a line that does not lie whole in the input buffer
-    while (qfgets(lin, spare, kLineLimit, in)) {
-      const std::string_view line = tstrip(lin.view());
+    while (auto lin = lines.qfgets()) {
+      const std::string_view line = tstrip(lin->text);
       if (line.empty()) continue;
       switch (to_upper(line[0])) {
         case 'C':
-          palette_line(line, in, out);
+          palette_line(line, report, out);
           break;
         case 'F':
-          font_line(line, fonts, in, out);
+          font_line(line, fonts, report, out);
           break;
         case 'S':
-          style_line(line, styles, fonts, in, out);
+          style_line(line, styles, fonts, report, out);
           break;
         case 'E':
           if (const int16_t code = event_line(line, start, stop, styles, out); code != 0) {
             status = code;
-            in.warn(kBadEventWarning[code]);
+            report.warn(kBadEventWarning[code]);
             comment_out(kBadNote, line, out);
           }
           break;
@@ -343,7 +341,7 @@ ReaderStatus translate_ZEG(InStream& in, Output& out) {
   }
   // The tables went with the scope above.
   if (status >= 100) {
-    in.warn_at(0, "out of memory for the name tables");
+    report.warn_at(0, "out of memory for the name tables");
     out.console_only("Memory error!\n");
   }
   return status;

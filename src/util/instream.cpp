@@ -206,10 +206,6 @@ InStream& InStream::operator=(InStream&& o) noexcept {
     at_end_ = o.at_end_;
     guessed_ = o.guessed_;
     errno_ = o.errno_;
-    ends_ = o.ends_;
-    piece_of_ = o.piece_of_;
-    read_before_ = o.read_before_;
-    found_ = o.found_;
     buf_ = std::move(o.buf_);
     pos_ = o.pos_;
     end_ = o.end_;
@@ -324,10 +320,6 @@ void InStream::fail() {
 
 bool InStream::seek(int64_t pos) {
   if (pos < 0) return false;
-  if (pos == 0) {
-    read_before_ = std::max(read_before_, line());
-    ends_ = piece_of_ = 0;
-  }
   if (pos >= base_ && pos <= base_ + static_cast<int64_t>(end_)) {
     pos_ = static_cast<size_t>(pos - base_);
     return true;

@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "util/lines.h"
 
 namespace quorvex {
 

@@ -8,9 +8,12 @@
 #include <fstream>
 
 #include "util/text.h"
+#include "support/lines.h"
 
 namespace quorvex {
 namespace {
+
+using test_support::qfgets;
 
 TEST(InStream, PushBackTellAndSeekInMemory) {
   InStream in = InStream::from_memory("abc");

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "util/instream.h"
+#include "support/lines.h"
 
 namespace quorvex {
 namespace {
+
+using test_support::qfgets;
 
 std::vector<std::string> all_lines(std::string_view input, int32_t limit = kLineLimit) {
   InStream in = InStream::from_memory(input);
