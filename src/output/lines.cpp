@@ -6,6 +6,8 @@ namespace quorvex {
 
 void makecomment(std::string_view text, Output& out) { put_line(out, {"# ", text}); }
 
+void detail::warn_stop_before_start(const Report& report) { report.warn_untold(report.line(), kStopBeforeStart); }
+
 StyleDirective::StyleDirective(int64_t slot) : text_("#D") {
   append_dec(text_, slot);
   text_.push_back(' ');

@@ -42,6 +42,10 @@ class LineRoom {
 };
 
 namespace detail {
+// Out of line, so that the event builders stay small enough to be inlined
+// where their times' kinds are known.
+[[gnu::cold]] void warn_stop_before_start(const Report& report);
+
 // The pieces of `a` and then of `b`, and "\n", as one line written in place.
 // Inline: a reader's call names its pieces, so the loops unroll.
 inline void put_pieces(Output& out, std::initializer_list<std::string_view> a,
@@ -79,9 +83,11 @@ inline void put_event(Output& out, std::string_view label, std::string_view star
 
 // Event lines whose times are printed straight into the line (see Clock):
 // the usual way, since a time printed apart would be copied once more.
-inline void put_event(Output& out, std::string_view label, const Clock& start, const Clock& stop,
-                      std::initializer_list<std::string_view> rest) {
-  if (stop.before(start) && label.empty()) out.report().warn_untold(out.report().line(), kStopBeforeStart);
+// Always inline: where the clocks are made in sight of the call, only their
+// kinds' printers stay.
+[[gnu::always_inline]] inline void put_event(Output& out, std::string_view label, const Clock& start,
+                                             const Clock& stop, std::initializer_list<std::string_view> rest) {
+  if (stop.before(start) && label.empty()) detail::warn_stop_before_start(out.report());
   size_t n = label.size() + 2 * Clock::kMaxText + 3;
   for (std::string_view s : rest) n += s.size();
   LineRoom line(out, n);
@@ -94,8 +100,8 @@ inline void put_event(Output& out, std::string_view label, const Clock& start, c
   *p++ = '\n';
   line.commit(p);
 }
-inline void put_event(Output& out, const Clock& start, const Clock& stop,
-                      std::initializer_list<std::string_view> rest) {
+[[gnu::always_inline]] inline void put_event(Output& out, const Clock& start, const Clock& stop,
+                                             std::initializer_list<std::string_view> rest) {
   put_event(out, std::string_view(), start, stop, rest);
 }
 

@@ -50,20 +50,17 @@ struct RecordTime {
   int32_t seconds = 0;
 };
 
-// One line read as a decimal number (a sign and digits, whatever follows
-// ignored, 0 without digits). False at the end of the input.
-bool read_number_line(Lines& lines, const Report& report, int32_t& number) {
-  const auto lin = lines.qfgets();
-  if (!lin) return false;
-  const NumberScan scan = scan_number(lin->text);
-  if (!scan.digits) report.warn(kNoNumber);
-  number = saturate32(scan.value);
+// Three lines, each read as a decimal number (a sign and digits, whatever
+// follows ignored, 0 without digits). False at the end of the input.
+bool read_time(Lines& lines, const Report& report, RecordTime& time) {
+  for (int32_t* field : {&time.hours, &time.minutes, &time.seconds}) {
+    const auto lin = lines.qfgets();
+    if (!lin) return false;
+    const NumberScan scan = scan_number(lin->text);
+    if (!scan.digits) report.warn(kNoNumber);
+    *field = saturate32(scan.value);
+  }
   return true;
-}
-
-bool read_time(Lines& lines, const Report& report, RecordTime& clock) {
-  return read_number_line(lines, report, clock.hours) && read_number_line(lines, report, clock.minutes) &&
-         read_number_line(lines, report, clock.seconds);
 }
 
 // A time as the event line shows it: "H:MM:SS.00", each field as read.

@@ -5,12 +5,14 @@
 
 namespace quorvex {
 
+int64_t Report::line() const { return lines_ != nullptr ? lines_->number() : 0; }
+
 void Lines::warn_once(std::string_view text) {
-  if (number_ > read_before_) report_.warn_at(number_, text);
+  if (number() > read_before_) report_.warn_at(number(), text);
 }
 
 bool Lines::read_held() {
-  const bool continued = continues_;
+  const bool continued = piece_of_ > ends_;
   size_t count = 0;
   // A NUL ends the line's text, as it would in a C string; the bytes after it
   // are passed over with the line.
@@ -50,7 +52,8 @@ bool Lines::read_held() {
     in_.consume(i);
     if (count >= limit_) break;
   }
-  count_line(line_end);
+  if (line_end) ++ends_;
+  else piece_of_ = ends_ + 1;
   if (!line_end && count >= limit_ && !continued && in_.peekc() >= 0)
     warn_once("line longer than " + std::to_string(limit_) + " bytes: the rest is read as further lines");
   held_ended_ = line_end;
@@ -63,9 +66,8 @@ bool Lines::read_held() {
 }
 
 bool Lines::rewind() {
-  read_before_ = std::max(read_before_, number_);
-  number_ = 0;
-  continues_ = false;
+  read_before_ = std::max(read_before_, number());
+  ends_ = piece_of_ = 0;
   return in_.seek(origin_);
 }
 

@@ -102,7 +102,7 @@ class Lines {
   // which names the line handed over last from now on.
   Lines(InStream& in, Report& report, int32_t limit = kLineLimit)
       : in_(in), report_(report), limit_(static_cast<size_t>(std::max<int32_t>(limit, 1))), origin_(in.tell()) {
-    report_.count_from(&number_);
+    report_.count_from(this);
   }
   Lines(const Lines&) = delete;
   Lines& operator=(const Lines&) = delete;
@@ -125,7 +125,7 @@ class Lines {
 
   // The number of the line handed over last, from 1; every piece of a long
   // line has its line's number. 0 before the first.
-  int64_t number() const { return number_; }
+  int64_t number() const { return std::max(ends_, piece_of_); }
 
   // Goes back to where reading began, to read the same lines again, with
   // their numbers; what was told about them is not told again. False when
@@ -144,12 +144,8 @@ class Lines {
     if (i >= n || !(p[i] == '\n' || (p[i] == '\r' && i + 1 < avail.size()))) return 0;
     // A line of its own text alone is empty: it is then taken from the held copy.
     in_.consume(i + 1 + (p[i] == '\r' && p[i + 1] == '\n' ? 1 : 0));
-    count_line(true);
+    ++ends_;
     return i + 1;
-  }
-  void count_line(bool line_end) {
-    if (!continues_) ++number_;
-    continues_ = !line_end;
   }
   // The general case, a line copied into held_: one cut by the end of the
   // buffered bytes or by the limit, a NUL inside it, or a CR whose LF is not
@@ -162,8 +158,10 @@ class Lines {
   Report& report_;
   size_t limit_;
   int64_t origin_;
-  int64_t number_ = 0;
-  bool continues_ = false;    // the line handed over last was a piece without its end
+  // Counting costs one increment a line: a piece records its line's number,
+  // which the line end after it reaches.
+  int64_t ends_ = 0;          // line ends passed
+  int64_t piece_of_ = 0;      // the line of the last piece handed over without its end
   int64_t read_before_ = 0;   // lines handed over before the last rewind
   std::string held_;          // a line that does not lie whole in the buffer, without its end
   bool held_ended_ = false;

@@ -17,6 +17,8 @@
 
 namespace quorvex {
 
+class Lines;
+
 class Report {
  public:
   // Warnings go nowhere.
@@ -24,7 +26,7 @@ class Report {
   explicit Report(Diagnostics& found) : found_(&found) {}
 
   // The input line handed over last, from 1 (0 before the first).
-  int64_t line() const { return line_ != nullptr ? *line_ : 0; }
+  int64_t line() const;
   // A warning about that line.
   void warn(std::string_view text) const { warn_at(line(), text); }
   // A warning about input line `line` (0: about the whole file).
@@ -39,11 +41,11 @@ class Report {
 
  private:
   friend class Lines;
-  // The count of the line reader, which outlives the warnings made through it.
-  void count_from(const int64_t* line) { line_ = line; }
+  // The line reader, which outlives the warnings made through it.
+  void count_from(const Lines* lines) { lines_ = lines; }
 
   Diagnostics* found_ = nullptr;
-  const int64_t* line_ = nullptr;
+  const Lines* lines_ = nullptr;
 };
 
 }  // namespace quorvex
