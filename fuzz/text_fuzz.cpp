@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "util/bytes.h"
-#include "util/clocktext.h"
+#include "output/clock.h"
 #include "support/lines.h"
 #include "util/instream.h"
 #include "util/lines.h"

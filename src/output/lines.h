@@ -8,18 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "output/clock.h"
 #include "output/output.h"
 #include "util/bytes.h"
-#include "util/clocktext.h"
 
 namespace quorvex {
 
 // The warning for an event line that stops before it starts.
 inline constexpr std::string_view kStopBeforeStart = "stop time before start time";
-// The warnings of the readers whose texts stand between time marks
-// (Panimator, MacSubtitler) for text that no pair of marks holds.
-inline constexpr std::string_view kTextBeforeFirstMark = "text before the first time mark: left out";
-inline constexpr std::string_view kTextAfterLastMark = "text after the last time mark has no stop time: left out";
+// The directive field of a dialogue event, in front of its text.
+inline constexpr std::string_view kDialogue = "D ";
 
 // "# " + text + "\n": a comment line.
 void makecomment(std::string_view text, Output& out);

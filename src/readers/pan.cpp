@@ -22,6 +22,7 @@
 
 #include "output/lines.h"
 #include "output/output.h"
+#include "readers/marks.h"
 #include "readers/readers.h"
 #include "util/lines.h"
 #include "util/report.h"
@@ -36,9 +37,6 @@ constexpr char kCommand = '/';     // first character of a command line
 constexpr char kMark = 'd';        // "/d": a time mark
 constexpr char kContinue = 'c';    // "/c": the next mark closes nothing
 constexpr char kNoCommand = '\0';  // after a text line, or a line that is only "/"
-
-// The directive field in front of the event text.
-constexpr std::string_view kDirective = "D ";
 
 constexpr std::string_view kMarkWithoutSeconds = "time mark without its seconds: read as 0";
 
@@ -75,32 +73,19 @@ Clock clock_of(const Mark& mark) { return Clock::of_seconds(mark.seconds, mark.h
 }  // namespace
 
 ReaderStatus translate_PAN(Lines& lines, Output& out, const Report& report) {
-  std::string tmp;  // the event's text so far: " " before each text line
-
-  // Nothing counts before the first mark.
-  std::string_view line;
-  bool text_before = false;
-  do {
-    const auto lin = lines.qfgets();
-    if (!lin) return 0;
-    line = tstrip(lin->text);
-    if (!line.empty() && !is_command_line(line) && !text_before) {
-      text_before = true;
-      report.warn(kTextBeforeFirstMark);
-    }
-  } while (!is_mark_line(line));
-  Mark mark = read_mark(line, report);
+  // Nothing counts before the first mark; command lines are no text.
+  const auto first = first_mark(lines, report, is_mark_line, [](std::string_view line) { return !is_command_line(line); });
+  if (!first) return 0;
+  Mark mark = read_mark(*first, report);
   char previous = kMark;
-  int64_t text_from = 0;  // the input line of the event's first text line
+  MarkedText text;
 
   while (auto lin = lines.qfgets()) {
-    line = tstrip(lin->text);
+    const std::string_view line = tstrip(lin->text);
     if (line.empty()) continue;
 
     if (!is_command_line(line)) {
-      if (tmp.empty()) text_from = lines.number();
-      tmp += ' ';
-      tmp += line;
+      text.add(line, lines.number());
       previous = kNoCommand;
       continue;
     }
@@ -109,14 +94,13 @@ ReaderStatus translate_PAN(Lines& lines, Output& out, const Report& report) {
     // leaves the mark and the text as they are.
     if (is_mark_line(line) && previous != kContinue) {
       const Mark closing = read_mark(line, report);
-      put_event(out, clock_of(mark), clock_of(closing), {kDirective, tmp});
-      tmp.clear();
+      put_event(out, clock_of(mark), clock_of(closing), {kDialogue, text.text()});
+      text.clear();
       mark = closing;
     }
     previous = command_of(line);
   }
-  // Text after the last mark has no stop time.
-  if (!tmp.empty()) report.warn_at(text_from, kTextAfterLastMark);
+  text.finish(report);
   return 0;
 }
 

@@ -13,7 +13,7 @@
 #include "output/lines.h"
 #include "output/output.h"
 #include "readers/readers.h"
-#include "util/clocktext.h"
+#include "output/clock.h"
 #include "util/lines.h"
 #include "util/report.h"
 #include "util/text.h"
@@ -21,9 +21,6 @@
 namespace quorvex {
 
 namespace {
-
-// The directive field of a text that opens with a letter or "[".
-constexpr std::string_view kDialogue = "D ";
 
 constexpr std::string_view kNoQuote = "timed line without a double quote: kept as a comment";
 
@@ -58,6 +55,7 @@ void mark_trailing_blanks(WritableText text) {
   for (size_t n = text.size(); n > 0 && is_space(text[n - 1]); --n) text[n - 1] = '~';
 }
 
+// A text that opens with a letter or "[" is dialogue.
 bool opens_dialogue(std::string_view text) { return !text.empty() && (is_alpha(text[0]) || text[0] == '['); }
 
 }  // namespace

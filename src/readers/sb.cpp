@@ -36,9 +36,6 @@ constexpr int kTextLines = 5;
 constexpr ReaderStatus kWhole = 0;     // the input ended after a complete record
 constexpr ReaderStatus kCutShort = 1;  // the input ended inside a record
 
-// The directive field in front of the event text.
-constexpr std::string_view kDirective = "D ";
-
 constexpr std::string_view kNoNumber = "time line without a number: read as 0";
 constexpr std::string_view kRecordLeftOut = "the input ends inside a record: the record is left out";
 constexpr std::string_view kRecordCutShort = "the input ends inside a record's text: its missing lines are empty";
@@ -100,7 +97,7 @@ ReaderStatus translate_SB(Lines& lines, Output& out, const Report& report) {
       if (i > 0) text += ' ';  // even when the line before is empty
       text += text_line;
     }
-    put_event(out, clock_of(start), clock_of(stop), {kDirective, text});
+    put_event(out, clock_of(start), clock_of(stop), {kDialogue, text});
     if (ended) {
       report.warn(kRecordCutShort);
       return kCutShort;

@@ -15,8 +15,9 @@
 
 #include "output/lines.h"
 #include "output/output.h"
+#include "readers/marks.h"
 #include "readers/readers.h"
-#include "util/clocktext.h"
+#include "output/clock.h"
 #include "util/lines.h"
 #include "util/report.h"
 #include "util/text.h"
@@ -41,26 +42,13 @@ int32_t mark_value(std::string_view line) { return saturate32(scan_number(line, 
 }  // namespace
 
 ReaderStatus translate_SCR(Lines& lines, Output& out, const Report& report) {
-  std::string tmp;    // the text of the pending subtitle: " " and each of its lines
+  // Everything before the first time mark is dropped.
+  const auto first = first_mark(lines, report, is_time_mark, [](std::string_view) { return true; });
+  if (!first) return 0;
+  int32_t mark = mark_value(*first);  // where the pending subtitle begins
+  MarkedText text;
   std::string tline;  // a command's comment
 
-  // Everything before the first time mark is dropped.
-  std::string_view line;
-  bool started = false;
-  bool dropped = false;
-  while (!started) {
-    const auto lin = lines.qfgets();
-    if (!lin) break;
-    started = is_time_mark(line = tstrip(lin->text));
-    if (!started && !line.empty() && !dropped) {
-      dropped = true;
-      report.warn(kTextBeforeFirstMark);
-    }
-  }
-  if (!started) return 0;
-
-  int32_t mark = mark_value(line);  // where the pending subtitle begins
-  int64_t text_from = 0;            // the input line of its first text line
   while (auto lin = lines.qfgets()) {
     if (is_command(lin->text)) {
       // The command is kept whole, line end included. The gathered text
@@ -72,12 +60,10 @@ ReaderStatus translate_SCR(Lines& lines, Output& out, const Report& report) {
       out.file_only(tline);
       continue;
     }
-    line = tstrip(lin->text);
+    const std::string_view line = tstrip(lin->text);
     if (line.empty()) continue;
     if (line[0] != '/') {
-      if (tmp.empty()) text_from = lines.number();
-      tmp.push_back(' ');
-      tmp.append(line);
+      text.add(line, lines.number());
       continue;
     }
     if (!is_time_mark(line)) {
@@ -85,13 +71,14 @@ ReaderStatus translate_SCR(Lines& lines, Output& out, const Report& report) {
       continue;
     }
 
+    // The blank in front of the text's first line is the directive's own.
     const int32_t n = mark_value(line);
-    if (!tmp.empty()) put_event(out, Clock::of_tenths(mark), Clock::of_tenths(n), {"D", tmp});
-    tmp.clear();
+    if (!text.empty())
+      put_event(out, Clock::of_tenths(mark), Clock::of_tenths(n), {kDialogue, text.text().substr(1)});
+    text.clear();
     mark = n;
   }
-  // A text after the last mark has no stop time.
-  if (!tmp.empty()) report.warn_at(text_from, kTextAfterLastMark);
+  text.finish(report);
   return 0;
 }
 

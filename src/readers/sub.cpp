@@ -21,7 +21,7 @@
 #include "output/lines.h"
 #include "output/output.h"
 #include "readers/readers.h"
-#include "util/clocktext.h"
+#include "output/clock.h"
 #include "util/lines.h"
 #include "util/report.h"
 #include "util/nextbynumber.h"
@@ -32,7 +32,6 @@ namespace quorvex {
 
 namespace {
 
-constexpr std::string_view kDialogue = "D ";
 constexpr std::string_view kSyncPoint = "SYNC POINT - you may want a #PAUSE command here";
 constexpr std::string_view kShift = "#SHIFT ";
 constexpr std::string_view kShiftCheck = "        # CHECK TO BE SURE";

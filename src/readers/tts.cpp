@@ -26,7 +26,7 @@
 #include <string_view>
 
 #include "readers/readers.h"
-#include "output/held.h"
+#include "readers/held.h"
 #include "output/lines.h"
 #include "output/output.h"
 #include "util/lines.h"

@@ -1,4 +1,4 @@
-#include "output/held.h"
+#include "readers/held.h"
 
 #include <gtest/gtest.h>
 
