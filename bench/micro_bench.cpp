@@ -177,7 +177,7 @@ void reader_bench(benchmark::State& state, std::string_view ext, bool echo) {
     benchmark::DoNotOptimize(read_stream(format->reader, in, file, console, echo, found));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-  state.counters["out_bytes"] = static_cast<double>(file.contents().size());
+  state.counters["out_bytes"] = static_cast<double>(file.take_contents().size());
 }
 
 #define QUORVEX_READER_BENCH(name, ext)                                                      \

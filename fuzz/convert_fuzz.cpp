@@ -44,7 +44,7 @@ Model model(const quorvex::Format& format, std::string_view input) {
   Diagnostics found;
   Model m;
   m.status = convert_stream(format, in, file, console, false, found);
-  m.output = file.contents();
+  m.output = file.take_contents();
   m.lines = found.lines("");
   for (std::string& line : m.lines)
     if (!line.empty() && line.back() == '\n') line.pop_back();

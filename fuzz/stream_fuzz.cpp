@@ -86,10 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (file.tell() != kept[i].pos || memory.tell() != kept[i].pos) fail("tell after seek");
     if (!qfgets(x, file_lines) || !qfgets(y, memory_lines)) fail("no line after seek");
     if (x != kept[i].text || y != kept[i].text) fail("line after seek differs");
-    // One byte of push-back holds at any position.
-    const int c = file.getc();
-    file.ungetc(c);
-    if (file.getc() != c || memory.getc() != c) fail("push-back");
+    if (file.available().substr(0, 1) != memory.available().substr(0, 1)) fail("byte after seek");
   }
   if (!file.seek(0) || !memory.seek(0)) fail("seek to 0 failed");
   size_t again = 0;

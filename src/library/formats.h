@@ -14,30 +14,29 @@ using Reader = ReaderStatus (*)(Lines& lines, Output& out, const Report& report)
 
 struct Format {
   std::string_view extension;    // compared case-blind, without the "."
-  int16_t number;                // the format number, its index in the table
   std::string_view description;  // on the "Converting" line
   std::string_view usage;        // its line in the usage text, tab and line feed included
   Reader reader;                 // the TurboTitle rows hand their kind to the one reader
 };
 
 inline constexpr std::array<Format, 10> formats = {{
-    {"tts", 0, "TurboTitle", "\t.tts (TurboTitle script)\n",
+    {"tts", "TurboTitle", "\t.tts (TurboTitle script)\n",
      [](Lines& lines, Output& out, const Report& report) {
        return translate_TTS(lines, out, report, TurboTitleKind::kTurboTitle);
      }},
-    {"tt", 1, "Old-TurboTitle", "\t.tt  (Old TurboTitle script)\n",
+    {"tt", "Old-TurboTitle", "\t.tt  (Old TurboTitle script)\n",
      [](Lines& lines, Output& out, const Report& report) {
        return translate_TTS(lines, out, report, TurboTitleKind::kOldTurboTitle);
      }},
-    {"pjs", 2, "Phoenix Japanimation Society", "\t.pjs (Phoenix Japanimation Society script)\n", translate_PJS},
-    {"tim", 3, "Generic", "\t.tim (generic timed script)\n", translate_PJS},
-    {"pan", 4, "Panimator", "\t.pan (Panimator script)\n", translate_PAN},
-    {"sb", 5, "Subtitle", "\t.sb  (Old, obscure Subtitle script - rename from .sub extension to .sb)\n",
+    {"pjs", "Phoenix Japanimation Society", "\t.pjs (Phoenix Japanimation Society script)\n", translate_PJS},
+    {"tim", "Generic", "\t.tim (generic timed script)\n", translate_PJS},
+    {"pan", "Panimator", "\t.pan (Panimator script)\n", translate_PAN},
+    {"sb", "Subtitle", "\t.sb  (Old, obscure Subtitle script - rename from .sub extension to .sb)\n",
      translate_SB},
-    {"zeg", 6, "ZeroG", "\t.zeg (ZeroG script)\n", translate_ZEG},
-    {"scr", 7, "MacSubtitler", "\t.scr (MacSubtitler script)\n", translate_SCR},
-    {"ssa", 8, "SubStation Alpha", "\t.ssa (SubStation Alpha script)\n", translate_SSA},
-    {"sub", 9, "SubSonic", "\t.sub (SubSonic script)\n", translate_SUB},
+    {"zeg", "ZeroG", "\t.zeg (ZeroG script)\n", translate_ZEG},
+    {"scr", "MacSubtitler", "\t.scr (MacSubtitler script)\n", translate_SCR},
+    {"ssa", "SubStation Alpha", "\t.ssa (SubStation Alpha script)\n", translate_SSA},
+    {"sub", "SubSonic", "\t.sub (SubSonic script)\n", translate_SUB},
 }};
 
 // The format of an extension (case-blind), if it is one of ours.

@@ -61,11 +61,6 @@ class Sink {
   // Flushes and closes an owned file; returns false when anything failed.
   bool close();
 
-  // The bytes written to a memory sink (the block's bytes added first).
-  const std::string& contents() {
-    flush();
-    return buf_;
-  }
   void clear_contents() {
     len_ = 0;
     buf_.clear();

@@ -39,7 +39,4 @@ inline uint32_t at_most_mask(const char* p, unsigned char c) {
 #endif
 }
 
-// Bytes p[0..15] that are ASCII digits.
-inline uint32_t digit_mask(const char* p) { return at_most_mask(p, '9') & ~at_most_mask(p, '0' - 1); }
-
 }  // namespace quorvex

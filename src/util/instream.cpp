@@ -290,29 +290,6 @@ bool InStream::seek_decoded(int64_t pos) {
   return true;
 }
 
-int InStream::getc() {
-  if (pos_ == end_) refill();
-  if (pos_ == end_) return -1;
-  return static_cast<unsigned char>(buf_[pos_++]);
-}
-
-int InStream::peekc() {
-  if (pos_ == end_) refill();
-  if (pos_ == end_) return -1;
-  return static_cast<unsigned char>(buf_[pos_]);
-}
-
-void InStream::ungetc(int c) {
-  if (c < 0) return;
-  if (pos_ > 0) {
-    buf_[--pos_] = static_cast<char>(c);
-  } else {
-    buf_.insert(buf_.begin(), static_cast<char>(c));
-    ++end_;
-    --base_;
-  }
-}
-
 void InStream::fail() {
   error_ = true;
   if (errno_ == 0) errno_ = errno;

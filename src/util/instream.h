@@ -1,5 +1,5 @@
 // A buffered input stream over a file opened in binary mode or over bytes in
-// memory: one byte of push-back, a position query and a seek from the start.
+// memory: its bytes a buffer at a time, a position query and a seek from the start.
 //
 // The first bytes decide how the input is read. A UTF-8 byte order mark is
 // passed over; after a UTF-16 mark (either byte order) the rest is decoded to
@@ -68,10 +68,6 @@ class InStream {
   // The system's error number for a failed open or read (0 if none known).
   int error_number() const { return errno_; }
   void close();
-
-  int getc();  // the next byte (0..255), or -1 at the end
-  int peekc();
-  void ungetc(int c);
 
   int64_t tell() const { return base_ + static_cast<int64_t>(pos_); }
   bool seek(int64_t pos);

@@ -43,7 +43,7 @@ bool Lines::read_held() {
         in_.consume(i + 1 + (p[i + 1] == '\n' ? 1 : 0));
       } else {
         in_.consume(i + 1);
-        if (p[i] == '\r' && in_.peekc() == '\n') in_.consume(1);
+        if (p[i] == '\r' && in_.available().starts_with('\n')) in_.consume(1);
       }
       break;
     }
@@ -54,7 +54,7 @@ bool Lines::read_held() {
   }
   if (line_end) ++ends_;
   else piece_of_ = ends_ + 1;
-  if (!line_end && count >= limit_ && !continued && in_.peekc() >= 0)
+  if (!line_end && count >= limit_ && !continued && !in_.available().empty())
     warn_once("line longer than " + std::to_string(limit_) + " bytes: the rest is read as further lines");
   held_ended_ = line_end;
   if (nul != std::string::npos) {

@@ -166,8 +166,7 @@ int32_t strpos(std::string_view pattern, std::string_view text, bool caseblind);
 // The definition strpos is held to: every place tried, byte by byte.
 int32_t strpos_plain(std::string_view pattern, std::string_view text, bool caseblind);
 
-// Case-blind comparison of ASCII letters: <0, 0 or >0 like the C routine.
-int stricmp(std::string_view a, std::string_view b);
+// Case-blind equality of ASCII letters (the C routine stricmp's 0).
 inline bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && detail::same_caseblind(a.data(), b.data(), a.size());
 }
@@ -217,7 +216,6 @@ NumberScan scan_number_general(std::string_view text, size_t pos);
 constexpr int32_t saturate32(int64_t v) {
   return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
 }
-inline int64_t atoll(std::string_view text) { return scan_number(text).value; }
 inline int32_t atoi(std::string_view text) { return saturate32(scan_number(text).value); }  // saturates at the int32 limits
 inline int32_t atol(std::string_view text) { return atoi(text); }  // same: a long is 32 bits in this format family
 

@@ -14,6 +14,7 @@
 #include "util/lines.h"
 #include "util/report.h"
 #include "util/text.h"
+#include "support/stream.h"
 
 namespace quorvex {
 namespace {
@@ -23,20 +24,17 @@ namespace {
 bool model_qfgets(std::string& buf, int32_t limit, InStream& in) {
   const int32_t max = limit < 1 ? 1 : limit;
   std::string line;
-  int c = in.getc();
+  int c = test_support::getc(in);
   if (c < 0) return false;
   for (int32_t count = 0;;) {
     if (c == '\r' || c == '\n') {
       line.push_back('\n');
-      if (c == '\r') {
-        const int d = in.getc();
-        if (d >= 0 && d != '\n') in.ungetc(d);
-      }
+      if (c == '\r' && test_support::peekc(in) == '\n') test_support::getc(in);
       break;
     }
     line.push_back(static_cast<char>(c));
     if (++count >= max) break;
-    c = in.getc();
+    c = test_support::getc(in);
     if (c < 0) break;
   }
   buf = line.substr(0, line.find('\0'));

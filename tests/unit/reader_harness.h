@@ -38,8 +38,8 @@ inline ReaderRun run_reader_on(Reader reader, InStream& in, bool echo = false) {
   Diagnostics found;
   ReaderRun r;
   r.status = read_stream(reader, in, file, console, echo, found);
-  r.file = file.contents();
-  r.console = console.contents();
+  r.file = file.take_contents();
+  r.console = console.take_contents();
   r.warnings = found.lines("");
   return r;
 }

@@ -81,8 +81,8 @@ inline ReaderRun run_reader_over(const ReaderTarget& target, InStream& in, int16
   ReaderRun run;
   Diagnostics unread;
   run.status = read_stream(reader_of(target, format), in, file, console, echo, warn ? run.found : unread);
-  run.file = file.contents();
-  run.console = console.contents();
+  run.file = file.take_contents();
+  run.console = console.take_contents();
   return run;
 }
 
