@@ -9,6 +9,7 @@
 
 #include "driver/formats.h"
 #include "library/convert.h"
+#include "output/clock.h"
 #include "output/output.h"
 #include "scripts.h"
 #include "util/instream.h"
@@ -131,19 +132,18 @@ void BM_scan_number(benchmark::State& state) {
 }
 BENCHMARK(BM_scan_number);
 
-void BM_append_clock(benchmark::State& state) {
-  std::string out;
+void BM_clock_print(benchmark::State& state) {
+  char out[2 * Clock::kMaxText];
   int64_t t = 0;
   for (auto _ : state) {
-    out.clear();
     t = (t + 37) % 360000;
-    append_tenths(out, t);
-    append_clock(out, t / 36000, t / 600 % 60, t / 10 % 60, t % 100);
-    benchmark::DoNotOptimize(out.data());
+    char* p = Clock::of_tenths(t).print(out);
+    p = Clock::of_fields(t / 36000, t / 600 % 60, t / 10 % 60, t % 100).print(p);
+    benchmark::DoNotOptimize(p);
   }
   state.SetItemsProcessed(state.iterations() * 2);
 }
-BENCHMARK(BM_append_clock);
+BENCHMARK(BM_clock_print);
 
 void BM_nextnonspc(benchmark::State& state) {
   const std::string line = "E 1 0:00:01.00 0:00:03.50 Main Bob Hello there, general";

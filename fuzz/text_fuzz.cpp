@@ -182,19 +182,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The clock fields as the readers give them: hours of any size, the rest
   // of either sign and mostly small.
   const int64_t m = w % 200, s = u % 200, f = z % 1000;
-  out.clear();
-  append_clock(out, v / 4, m, s, f);
-  if (out != printed("%" PRId64 ":%02" PRId64 ":%02" PRId64 ".%02" PRId64, v / 4, m, s, f))
-    fail("append_clock differs from printf");
   char clock[kClockText];
-  if (std::string(clock, put_clock(clock, v / 4, m, s, f)) != out) fail("put_clock differs from append_clock");
-  out.clear();
-  append_tenths(out, v);
-  if (out != printed("%" PRId64 ":%02" PRId64 ":%02" PRId64 ".%02" PRId64, v / 36000, (v / 600) % 60, (v / 10) % 60,
-                     (v % 10) * 10))
-    fail("append_tenths differs from printf");
-  if (std::string(clock, put_tenths(clock, v)) != out) fail("put_tenths differs from append_tenths");
-  if (Clock::of_tenths(v).text() != out) fail("Clock of tenths differs from append_tenths");
+  const std::string fields(clock, put_clock(clock, v / 4, m, s, f));
+  if (fields != printed("%" PRId64 ":%02" PRId64 ":%02" PRId64 ".%02" PRId64, v / 4, m, s, f))
+    fail("put_clock differs from printf");
+  if (Clock::of_tenths(v).text() != printed("%" PRId64 ":%02" PRId64 ":%02" PRId64 ".%02" PRId64, v / 36000,
+                                            (v / 600) % 60, (v / 10) % 60, (v % 10) * 10))
+    fail("Clock of tenths differs from printf");
   if (Clock::of_fields(v / 4, m, s, f).text() != std::string(clock, put_clock(clock, v / 4, m, s, f)))
     fail("Clock of fields differs from put_clock");
   const TimeValue tv{static_cast<uint32_t>(w), static_cast<uint32_t>(u)};

@@ -39,11 +39,15 @@ class LineRoom {
   char* begin_;
 };
 
-namespace detail {
+// The one check of an event's times: an event line that stops before it
+// starts is told about (tell_stop_before_start), unless its input line was
+// told about already.
+inline bool stops_before_start(const Clock& start, const Clock& stop) { return stop.before(start); }
 // Out of line, so that the event builders stay small enough to be inlined
 // where their times' kinds are known.
-[[gnu::cold]] void warn_stop_before_start(const Report& report);
+[[gnu::cold]] void tell_stop_before_start(const Report& report, int64_t line);
 
+namespace detail {
 // The pieces of `a` and then of `b`, and "\n", as one line written in place.
 // Inline: a reader's call names its pieces, so the loops unroll.
 inline void put_pieces(Output& out, std::initializer_list<std::string_view> a,
@@ -85,7 +89,7 @@ inline void put_event(Output& out, std::string_view label, std::string_view star
 // kinds' printers stay.
 [[gnu::always_inline]] inline void put_event(Output& out, std::string_view label, const Clock& start,
                                              const Clock& stop, std::initializer_list<std::string_view> rest) {
-  if (stop.before(start) && label.empty()) detail::warn_stop_before_start(out.report());
+  if (label.empty() && stops_before_start(start, stop)) tell_stop_before_start(out.report(), out.report().line());
   size_t n = label.size() + 2 * Clock::kMaxText + 3;
   for (std::string_view s : rest) n += s.size();
   LineRoom line(out, n);
