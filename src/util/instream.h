@@ -16,35 +16,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 
 namespace quorvex {
-
-// Growing a buffer that is about to be overwritten by a read need not clear
-// it first: a vector with this allocator leaves new bytes uninitialised.
-template <class T>
-struct UninitAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UninitAllocator<U>;
-  };
-  UninitAllocator() = default;
-  template <class U>
-  UninitAllocator(const UninitAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
 
 class InStream {
  public:
@@ -102,7 +79,7 @@ class InStream {
   bool at_end_ = false;
   bool guessed_ = false;
   int errno_ = 0;
-  using Buffer = std::vector<char, UninitAllocator<char>>;
+  using Buffer = std::vector<char>;
   Buffer buf_;
   size_t pos_ = 0;    // reading position within buf_
   size_t end_ = 0;    // bytes valid in buf_
