@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,8 @@ namespace {
 
 constexpr size_t kFontSlots = 10;
 constexpr size_t kStyleSlots = 40;
+// The status of a file whose name tables could not be had.
+constexpr ReaderStatus kNoTables = 100;
 constexpr std::string_view kDefault = "DEFAULT";
 constexpr int64_t kRes = 100;  // times count hundredths
 
@@ -307,42 +310,47 @@ int16_t event_line(std::string_view line, TimeValue& start, TimeValue& stop, con
 }  // namespace
 
 ReaderStatus translate_ZEG(Lines& lines, Output& out, const Report& report) {
-  int16_t status = 0;
+  // The name tables are had before any input is read; without them nothing
+  // is converted. Memory that runs out later is the conversion's fault, as
+  // in every format.
+  std::optional<NameTable> fonts, styles;
   try {
-    NameTable fonts(kFontSlots), styles(kStyleSlots);
-    TimeValue start, stop;
-    while (auto lin = lines.qfgets()) {
-      const std::string_view line = tstrip(lin->text);
-      if (line.empty()) continue;
-      switch (to_upper(line[0])) {
-        case 'C':
-          palette_line(line, report, out);
-          break;
-        case 'F':
-          font_line(line, fonts, report, out);
-          break;
-        case 'S':
-          style_line(line, styles, fonts, report, out);
-          break;
-        case 'E':
-          if (const int16_t code = event_line(line, start, stop, styles, out); code != 0) {
-            status = code;
-            report.warn(kBadEventWarning[code]);
-            comment_out(kBadNote, line, out);
-          }
-          break;
-        default:
-          makecomment(line, out);
-          break;
-      }
-    }
+    fonts.emplace(kFontSlots);
+    styles.emplace(kStyleSlots);
   } catch (const std::bad_alloc&) {
-    status = 100;
-  }
-  // The tables went with the scope above.
-  if (status >= 100) {
+    fonts.reset();
+    styles.reset();
     report.warn_at(0, "out of memory for the name tables");
     out.console_only("Memory error!\n");
+    return kNoTables;
+  }
+
+  int16_t status = 0;
+  TimeValue start, stop;
+  while (auto lin = lines.qfgets()) {
+    const std::string_view line = tstrip(lin->text);
+    if (line.empty()) continue;
+    switch (to_upper(line[0])) {
+      case 'C':
+        palette_line(line, report, out);
+        break;
+      case 'F':
+        font_line(line, *fonts, report, out);
+        break;
+      case 'S':
+        style_line(line, *styles, *fonts, report, out);
+        break;
+      case 'E':
+        if (const int16_t code = event_line(line, start, stop, *styles, out); code != 0) {
+          status = code;
+          report.warn(kBadEventWarning[code]);
+          comment_out(kBadNote, line, out);
+        }
+        break;
+      default:
+        makecomment(line, out);
+        break;
+    }
   }
   return status;
 }
