@@ -1,8 +1,9 @@
 # Install rules and the Debian packages (cmake --workflow --preset package),
 # in three components, one package each:
 #   program      quorvex: bin/quorvex, share/man/man1/quorvex.1.gz, the bash
-#                completion, and in share/doc/quorvex the README, the
-#                copyright file and the changelog;
+#                completion, and in share/doc/quorvex the README with the
+#                pages of docs/ it links to, the copyright file and the
+#                changelog;
 #   library      libquorvex1: LIBDIR/libquorvex.so.1 (and the file it names);
 #   development  libquorvex-dev: include/quorvex/, LIBDIR/libquorvex.so and
 #                libquorvex.a, LIBDIR/pkgconfig/quorvex.pc and the CMake
@@ -72,6 +73,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/completion/quorvex.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME quorvex COMPONENT program)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${QUORVEX_COPYRIGHT_FILE} ${_docs}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+# The pages the README links to, beside it as in the source.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT program
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
 # The library. The shared one is stripped of the same sections as the
 # program; it is read, not run (644).
@@ -92,7 +96,7 @@ install(FILES ${QUORVEX_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/
 include(CMakePackageConfigHelpers)
 set(_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Quorvex)
 install(EXPORT QuorvexTargets NAMESPACE Quorvex:: DESTINATION ${_cmake_dir} COMPONENT development)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/QuorvexConfig.cmake.in ${CMAKE_BINARY_DIR}/QuorvexConfig.cmake COPYONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/QuorvexConfig.cmake.in ${CMAKE_BINARY_DIR}/QuorvexConfig.cmake @ONLY)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/QuorvexConfigVersion.cmake
                                  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/QuorvexConfig.cmake ${CMAKE_BINARY_DIR}/QuorvexConfigVersion.cmake
@@ -115,13 +119,51 @@ install(CODE "
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\" TYPE FILE
        PERMISSIONS ${_lib_permissions} FILES ${CMAKE_BINARY_DIR}/pkgconfig/quorvex.pc)" COMPONENT development)
 
+# The Python module (python/), where the system's Python 3 has setuptools:
+# the quorvex package and its .dist-info in /usr/lib/python3/dist-packages,
+# Debian's folder for modules of every Python 3 version.
+set(QUORVEX_PYTHON_PACKAGE OFF)
+if(EXISTS ${CMAKE_SOURCE_DIR}/python/pyproject.toml)
+  find_program(QUORVEX_SYSTEM_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  if(QUORVEX_SYSTEM_PYTHON)
+    execute_process(COMMAND ${QUORVEX_SYSTEM_PYTHON} -c "import setuptools.build_meta"
+                    RESULT_VARIABLE _no_setuptools OUTPUT_QUIET ERROR_QUIET)
+    if(_no_setuptools EQUAL 0)
+      set(QUORVEX_PYTHON_PACKAGE ON)
+    endif()
+  endif()
+  if(NOT QUORVEX_PYTHON_PACKAGE)
+    message(STATUS "No python3-quorvex package: /usr/bin/python3 with setuptools (python3-setuptools) is missing")
+  endif()
+endif()
+if(QUORVEX_PYTHON_PACKAGE)
+  file(GLOB_RECURSE _python_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/python/quorvex/*
+                                                      ${CMAKE_SOURCE_DIR}/python/pyproject.toml)
+  set(_python_tree ${CMAKE_BINARY_DIR}/python-package)
+  add_custom_command(
+    OUTPUT ${_python_tree}.stamp
+    COMMAND ${CMAKE_COMMAND} -DPYTHON=${QUORVEX_SYSTEM_PYTHON} -DSOURCE=${CMAKE_SOURCE_DIR}/python
+            -DWORK=${CMAKE_BINARY_DIR}/python-wheel -DOUT=${_python_tree} -P ${CMAKE_CURRENT_LIST_DIR}/python-tree.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${_python_tree}.stamp
+    DEPENDS ${_python_sources} ${CMAKE_CURRENT_LIST_DIR}/python-tree.cmake
+    COMMENT "The Python module as python3-quorvex installs it")
+  add_custom_target(python_package ALL DEPENDS ${_python_tree}.stamp)
+  install(DIRECTORY ${_python_tree}/ DESTINATION lib/python3/dist-packages
+          FILE_PERMISSIONS ${_lib_permissions} COMPONENT python EXCLUDE_FROM_ALL)
+endif()
+
 # Every package's own copyright file and changelog.
 set(_package_library libquorvex1)
 set(_package_development libquorvex-dev)
+set(_package_python python3-quorvex)
 foreach(component library development)
   install(FILES ${QUORVEX_COPYRIGHT_FILE} ${_docs}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_package_${component}} COMPONENT ${component})
 endforeach()
+if(QUORVEX_PYTHON_PACKAGE)
+  install(FILES ${QUORVEX_COPYRIGHT_FILE} ${_docs}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_package_python} COMPONENT python EXCLUDE_FROM_ALL)
+endif()
 
 # The symbols file of libquorvex1, from what the shared library exports.
 find_program(QUORVEX_NM NAMES ${CMAKE_NM} nm)
@@ -144,10 +186,15 @@ set(CPACK_PACKAGE_VENDOR ${QUORVEX_CONTACT_NAME})
 set(CPACK_PACKAGE_CONTACT "${QUORVEX_CONTACT_NAME} <${QUORVEX_CONTACT_EMAIL}>")
 # Each package's description starts with its own summary line.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
-set(CPACK_STRIP_FILES ON)
+# Installed with their debug information, which debian-packages.cmake moves
+# into the -dbgsym packages.
+set(CPACK_STRIP_FILES OFF)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL program library development)
+if(QUORVEX_PYTHON_PACKAGE)
+  list(APPEND CPACK_COMPONENTS_ALL python)
+endif()
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS library)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME quorvex)
@@ -156,6 +203,16 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libquorvex-dev)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+# python3-quorvex: pure Python over libquorvex.so.1 (ctypes), so one package
+# for every architecture; its postinst and prerm byte-compile and clean up
+# as Debian's Python packages do (py3compile and py3clean, of python3).
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-quorvex)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "libquorvex1 (>= ${QUORVEX_VERSION_TEXT}), python3:any")
+set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/python3-quorvex/postinst
+                                              ${CMAKE_CURRENT_LIST_DIR}/debian/python3-quorvex/prerm)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Lines of at most 80 characters, as Debian wants them; the first is the summary.
 set(_what "libquorvex converts TurboTitle, Phoenix Japanimation Society, generic\n"
           "timed, Panimator, Subtitle, ZeroG, MacSubtitler, SubStation Alpha and\n"
@@ -178,7 +235,15 @@ set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
     ".\n"
     "This package holds the headers, the static library, the pkg-config file\n"
     "and the CMake package.")
-foreach(component PROGRAM LIBRARY DEVELOPMENT)
+set(CPACK_DEBIAN_PYTHON_DESCRIPTION
+    "Python module converting old timed subtitle scripts to Quenza scripts\n"
+    "The module quorvex converts TurboTitle, Phoenix Japanimation Society,\n"
+    "generic timed, Panimator, Subtitle, ZeroG, MacSubtitler, SubStation Alpha\n"
+    "and SubSonic scripts held in memory into Quenza scripts, exactly as the\n"
+    "quorvex program does, through libquorvex.\n"
+    ".\n"
+    "This package holds the module for Python 3.")
+foreach(component PROGRAM LIBRARY DEVELOPMENT PYTHON)
   string(JOIN "" CPACK_DEBIAN_${component}_DESCRIPTION ${CPACK_DEBIAN_${component}_DESCRIPTION})
 endforeach()
 # libquorvex1: a shlibs and a symbols file, and libc's ldconfig trigger; the
@@ -187,9 +252,19 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${_symbols} ${_triggers})
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian-library-packages.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian-packages.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/debian-source-date.cmake)
+find_program(QUORVEX_READELF NAMES readelf REQUIRED)
+set(CPACK_QUORVEX_OBJCOPY ${CMAKE_OBJCOPY})
+set(CPACK_QUORVEX_READELF ${QUORVEX_READELF})
+set(CPACK_QUORVEX_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_QUORVEX_CHANGELOG ${_changelog})
+set(CPACK_QUORVEX_DBGSYM_PACKAGES quorvex libquorvex1)
+set(CPACK_QUORVEX_STATIC_LIBRARIES ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/${CMAKE_STATIC_LIBRARY_PREFIX}quorvex${CMAKE_STATIC_LIBRARY_SUFFIX})
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# One source for all of them, as lintian groups the packages of a source.
+set(CPACK_DEBIAN_PACKAGE_SOURCE quorvex)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${QUORVEX_CONTACT_WEB}")
@@ -198,8 +273,16 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${QUORVEX_CONTACT_WEB}")
 find_program(QUORVEX_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(QUORVEX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The program's libquorvex.so.1 is the one just built.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+endif()
+# The program linked against libquorvex.so.1 calls its internal names (of
+# the version node QUORVEX_PRIVATE_2.6c), so it needs the library of its own
+# version exactly, which no symbols file can say.
+if(QUORVEX_SHARED_PROGRAM)
+  string(JOIN ", " CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libquorvex1 (= ${QUORVEX_VERSION_TEXT})" ${CPACK_DEBIAN_PACKAGE_DEPENDS})
 endif()
 
 include(CPack)

@@ -2,7 +2,7 @@
 # as its resource 1 of type 24 (RT_MANIFEST), through a generated .rc file.
 enable_language(RC)
 
-set(QUORVEX_MANIFEST_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0)
+set(QUORVEX_MANIFEST_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
 set(_manifest ${CMAKE_CURRENT_BINARY_DIR}/generated/quorvex.manifest)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/quorvex.manifest.in ${_manifest} @ONLY)
 file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/generated/quorvex.rc

@@ -1,8 +1,9 @@
-# bash completion for quorvex: the switch as the first word, then folders and
-# files with one of the ten script extensions (in any letter case). A word
-# that starts with "@" names a response file: after the "@" every file and
-# folder is offered. Paths may start with "~/" or "~user/", and "~" alone
-# completes user names.
+# bash completion for quorvex: the switch as the first word, the long options
+# after it (folders alone for --output-dir, the ten extensions for --from),
+# then folders and files with one of the ten script extensions (in any letter
+# case). A word that starts with "@" names a response file: after the "@"
+# every file and folder is offered. Paths may start with "~/" or "~user/",
+# and "~" alone completes user names.
 
 # The word as typed without its quoting (a backslash before a character, an
 # opening quote), in REPLY.
@@ -29,11 +30,49 @@ _quorvex_home() {
   [[ $REPLY != "$1" ]]
 }
 
+_quorvex_options='--output-dir= --recursive --jobs= --no-clobber --quiet --crlf --from= --verbose --help --version --'
+
+# True while the words before the current one are the switch and options
+# only: an option may come next.
+_quorvex_before_files() {
+  local i w
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    w=${COMP_WORDS[i]}
+    if ((i == 1)) && [[ $w == -[vV]* ]]; then continue; fi
+    [[ $w == --output-dir || $w == --jobs || $w == --from ]] && { ((i++)); continue; }
+    [[ $w == --?* && $w != -- ]] || return 1
+  done
+  return 0
+}
+
 _quorvex() {
   local cur=${COMP_WORDS[COMP_CWORD]}
+  local prev=${COMP_WORDS[COMP_CWORD - 1]}
   COMPREPLY=()
-  if [[ $COMP_CWORD -eq 1 && $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '-v -verbose' -- "$cur"))
+  # The folder of --output-dir, as its own word or after "=" (which bash
+  # makes words of their own by default).
+  local dir_of= in_dir=
+  if [[ $prev == --output-dir ]] || [[ $prev == = && ${COMP_WORDS[COMP_CWORD - 2]} == --output-dir ]]; then
+    in_dir=1 dir_of=$cur
+  elif [[ $cur == --output-dir=* ]]; then
+    in_dir=1 dir_of=${cur#--output-dir=}
+  fi
+  if [[ -n $in_dir ]]; then
+    _quorvex_dequote "$dir_of"
+    local IFS=$'\n'
+    COMPREPLY=($(compgen -d -- "$REPLY"))
+    [[ $cur == --output-dir=* ]] && COMPREPLY=("${COMPREPLY[@]/#/--output-dir=}")
+    return 0
+  fi
+  if [[ $prev == --from || ( $prev == = && ${COMP_WORDS[COMP_CWORD - 2]} == --from ) ]]; then
+    COMPREPLY=($(compgen -W 'tts tt pjs tim pan sb zeg scr ssa sub' -- "$cur"))
+    return 0
+  fi
+  if [[ $cur == -* ]] && _quorvex_before_files; then
+    local words=$_quorvex_options
+    [[ $COMP_CWORD -eq 1 ]] && words="-v -verbose $words"
+    COMPREPLY=($(compgen -W "$words" -- "$cur"))
+    [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
     return 0
   fi
 

@@ -2,8 +2,9 @@
 // script, converted as every format through qz_convert and quorvex::convert.
 // Each conversion must succeed and hand over exactly what the header and
 // the format's reader write for it, the reader's status and its warnings as
-// lines without line ends; CR LF must change the line ends alone; the
-// extension's case must not matter.
+// lines without line ends, whose parts (line, text, count) make the lines
+// again; CR LF must change the line ends alone; the extension's case and
+// leading dot must not matter.
 #include <quorvex/quorvex.h>
 
 #include <cstdio>
@@ -81,6 +82,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (std::string_view(line).find('\n') != std::string_view::npos) fault(extension, "a line end in a warning");
     }
     if (qz_result_diagnostic(r, want.lines.size()) != nullptr) fault(extension, "a warning past the last");
+    for (size_t i = 0; i < want.lines.size(); ++i) {
+      const long long line = qz_result_diagnostic_line(r, i);
+      const size_t more = qz_result_diagnostic_more(r, i);
+      const char* what = qz_result_diagnostic_what(r, i);
+      if (!what || line < 0 || (line > 0 && more > 0)) fault(extension, "a warning's parts out of range");
+      const std::string count = std::to_string(more) + (more == 1 ? " more line: " : " more lines: ");
+      const std::string joined = line > 0   ? std::to_string(line) + ": warning: " + what
+                                 : more > 0 ? "warning: " + count + what
+                                            : std::string("warning: ") + what;
+      if (joined != want.lines[i]) fault(extension, "a warning's parts do not make its line");
+    }
+    qz_result_free(r);
+
+    // With its dot, as a path library gives it: the same bytes.
+    const std::string dotted = "." + extension;
+    if (qz_convert(data, size, dotted.c_str(), QZ_CONSOLE, &r) != QZ_OK || !r) fault(extension, "the dot refused");
+    bytes = qz_result_output(r, &n);
+    if (std::string_view(reinterpret_cast<const char*>(bytes), n) != want.output)
+      fault(extension, "another output with the dot or the console text");
     qz_result_free(r);
 
     // The same through C++, with the console text, CR LF and the extension in capitals.

@@ -22,7 +22,7 @@ set(target_ssa ssa)
 set(target_sub sub)
 
 file(REMOVE_RECURSE ${OUT})
-foreach(name tts pjs pan sb zeg scr ssa sub time stream text lines fields nextbynumber scan convert)
+foreach(name tts pjs pan sb zeg scr ssa sub time stream text lines fields nextbynumber scan convert args)
   file(MAKE_DIRECTORY ${OUT}/${name})
 endforeach()
 
@@ -72,3 +72,11 @@ foreach(t IN LISTS times)
   file(WRITE ${OUT}/time/literal${i} "${t}")
   math(EXPR i "${i} + 1")
 endforeach()
+
+# The command line: the argument lists of the end-to-end cases, one word a line.
+file(GLOB_RECURSE arg_lists LIST_DIRECTORIES false ${SRC}/tests/e2e/*/args)
+foreach(f IN LISTS arg_lists)
+  file(SHA1 ${f} hash)
+  configure_file(${f} ${OUT}/args/${hash} COPYONLY)
+endforeach()
+file(WRITE ${OUT}/args/words "a \"b c\"d \"\" -v\r\n@x")

@@ -20,7 +20,7 @@ bin=build/fuzz/fuzz
 rm -rf "$bin/corpus" "$bin/artifacts" "$bin/logs"
 mkdir -p "$bin/artifacts" "$bin/logs"
 
-targets=(tts pjs pan sb zeg scr ssa sub time stream text lines fields nextbynumber scan convert)
+targets=(tts pjs pan sb zeg scr ssa sub time stream text lines fields nextbynumber scan convert args)
 declare -A pids
 for t in "${targets[@]}"; do
   mkdir -p "$bin/corpus/$t"

@@ -21,3 +21,11 @@ if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
   echo "run_benchmarks.py failed with status $status"
   exit 1
 fi
+# A small archive: the walk, --output-dir and the job pool, and --jobs=0
+# writing the bytes of --jobs=1 (exit status 1 when they differ).
+status=0
+python3 bench/archive_bench.py --quorvex build/bench/quorvex --files 300 --runs 1 --workdir build/bench || status=$?
+if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
+  echo "archive_bench.py failed with status $status"
+  exit 1
+fi

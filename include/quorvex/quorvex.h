@@ -3,7 +3,7 @@
  * writes for it, byte for byte.
  *
  *   qz_result *r;
- *   int code = qz_convert(bytes, size, "ssa", 0, &r);
+ *   int code = qz_convert(bytes, size, ".ssa", 0, &r);
  *   if (code != 0) { fprintf(stderr, "%s\n", qz_strerror(code)); return 1; }
  *   size_t n;
  *   const unsigned char *qz = qz_result_output(r, &n);
@@ -20,6 +20,7 @@
 #ifndef QUORVEX_QUORVEX_H
 #define QUORVEX_QUORVEX_H
 
+#include <quorvex/version.h> /* QZ_VERSION_MAJOR, _MINOR, _LETTER, _TEXT */
 #include <stddef.h>
 
 #if defined(_WIN32) || defined(__CYGWIN__)
@@ -35,7 +36,8 @@ extern "C" {
 #endif
 
 /* Flags of qz_convert. */
-#define QZ_CRLF 1u /* end the output's lines with CR LF instead of LF */
+#define QZ_CRLF 1u    /* end the output's lines (and the console text's) with CR LF instead of LF */
+#define QZ_CONSOLE 2u /* also give the console text that the program's -v switch shows */
 
 /* The error codes. They lie below every reader status (-32768 to 32767), so
  * that no function's error is taken for a status. */
@@ -47,12 +49,28 @@ extern "C" {
 /* The outcome of one conversion. */
 typedef struct qz_result qz_result;
 
+/* The formats, in the order of the program's usage text, by index from 0 to
+ * qz_format_count() - 1. The extension is lower case and without its dot
+ * ("ssa"); the description names the format as the program's "Converting"
+ * line does ("SubStation Alpha"). Both are NULL for an index past the last;
+ * the texts live as long as the library. */
+QZ_API size_t qz_format_count(void);
+QZ_API const char *qz_format_extension(size_t index);
+QZ_API const char *qz_format_description(size_t index);
+
+/* The index of the format of `extension`, compared as the program compares
+ * it, without regard to ASCII case, with or without a leading dot (".ssa",
+ * "SSA" and "ssa" are one, as a file name's extension comes from a path
+ * library); QZ_ERR_EXTENSION when no format has it, QZ_ERR_ARGUMENT for
+ * NULL. */
+QZ_API int qz_format_find(const char *extension);
+
 /* Converts `size` bytes at `input` (which may be NULL only when `size` is 0)
- * as the format of `extension`: the extension without its dot, compared as
- * the program compares it, without regard to ASCII case ("ssa", "SSA",
- * "tt"). `flags` is 0 or QZ_CRLF. Returns QZ_OK and sets *result to a new
- * result, to be freed with qz_result_free; or returns a negative error code
- * and sets *result to NULL (when `result` itself is not NULL). */
+ * as the format of `extension`, found as qz_format_find finds it ("ssa",
+ * ".ssa", "SSA", "tt"). `flags` is 0 or any of QZ_CRLF and QZ_CONSOLE.
+ * Returns QZ_OK and sets *result to a new result, to be freed with
+ * qz_result_free; or returns a negative error code and sets *result to NULL
+ * (when `result` itself is not NULL). */
 QZ_API int qz_convert(const unsigned char *input, size_t size, const char *extension, unsigned flags,
                       qz_result **result);
 
@@ -61,6 +79,15 @@ QZ_API int qz_convert(const unsigned char *input, size_t size, const char *exten
  * byte that *size does not count. They live as long as the result. NULL
  * (and *size 0 where `size` is not NULL) when `result` or `size` is NULL. */
 QZ_API const unsigned char *qz_result_output(const qz_result *result, size_t *size);
+
+/* With QZ_CONSOLE, the console text that the program's -v switch shows
+ * after the "Converting" line: the header's first lines and the echo of
+ * the converted lines (without "Error in file!", which the program adds
+ * after it for a status other than 0). Otherwise "" and 0. Like the output
+ * it is followed by a NUL byte that *size does not count and lives as long
+ * as the result; NULL (and *size 0 where `size` is not NULL) when `result`
+ * or `size` is NULL. */
+QZ_API const char *qz_result_console(const qz_result *result, size_t *size);
 
 /* The reader's status, as the program takes it: 0 when the script converted
  * without a fault; positive when the program counts the file as failed
@@ -82,13 +109,28 @@ QZ_API int qz_result_status(const qz_result *result);
 QZ_API size_t qz_result_diagnostic_count(const qz_result *result);
 QZ_API const char *qz_result_diagnostic(const qz_result *result, size_t index);
 
+/* The parts of warning `index`, for a caller that writes its own lines:
+ *   line  the input line, counted from 1; 0 for a warning about the whole
+ *         file and for a count; -1 for a NULL result or an index past the last
+ *   what  the warning itself, which names its kind, without "LINE: warning: "
+ *         ("timed line without a double quote: kept as a comment"); NULL for
+ *         a NULL result or an index past the last; lives as long as the result
+ *   more  for a count of a kind's further lines, how many (41 above); else 0
+ * The finished line is "LINE: warning: WHAT", "warning: WHAT" or
+ * "warning: MORE more lines: WHAT" ("1 more line"). */
+QZ_API long long qz_result_diagnostic_line(const qz_result *result, size_t index);
+QZ_API const char *qz_result_diagnostic_what(const qz_result *result, size_t index);
+QZ_API size_t qz_result_diagnostic_more(const qz_result *result, size_t index);
+
 /* Frees a result; NULL is fine. */
 QZ_API void qz_result_free(qz_result *result);
 
 /* A short English text for an error code (never NULL). */
 QZ_API const char *qz_strerror(int code);
 
-/* The version of the conversion, "2.6c": the program's version. */
+/* The version of the conversion, the program's version: QZ_VERSION_TEXT of
+ * the library at hand, which may be newer than the header a caller was
+ * built with. */
 QZ_API const char *qz_version(void);
 
 #ifdef __cplusplus

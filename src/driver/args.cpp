@@ -32,11 +32,15 @@ size_t next_char(std::string_view s, size_t i) {
   return i;
 }
 
-// The whole file, decoded as InStream reads it; false when it cannot be read.
-bool read_whole(const std::string& path, std::string& text) {
-  InStream in = InStream::open_file(path);
+// The whole response file, decoded as InStream reads it; false when it
+// cannot be read. Throws ArgsFault when it cannot be a list of names.
+bool read_response_file(const std::string& arg, std::string& text) {
+  InStream in = InStream::open_file(arg.substr(1));
   if (!in.is_open()) return false;
   for (std::string_view chunk = in.available(); !chunk.empty(); chunk = in.available()) {
+    if (chunk.find('\0') != std::string_view::npos) throw ArgsFault{arg, "not a list of names: it holds NUL bytes"};
+    if (chunk.size() > kResponseFileLimit - text.size())
+      throw ArgsFault{arg, "not a list of names: over " + std::to_string(kResponseFileLimit >> 20) + " MiB"};
     text.append(chunk);
     in.consume(chunk.size());
   }
@@ -169,7 +173,7 @@ std::vector<std::string> expand_args(const std::vector<std::string>& args) {
   out.reserve(args.size());
   for (const std::string& arg : args) {
     std::string text;
-    if (arg.size() > 1 && arg[0] == '@' && read_whole(arg.substr(1), text)) {
+    if (arg.size() > 1 && arg[0] == '@' && read_response_file(arg, text)) {
       for (std::string& word : split_response_words(text)) expand_pattern(std::move(word), out);
       continue;
     }

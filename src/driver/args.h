@@ -2,11 +2,22 @@
 // expanded the command line: response files and wildcard patterns.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quorvex {
+
+// A response file that names no list of files: one too long to be one, or
+// one holding NUL bytes (which no name holds), such as "@/dev/zero".
+struct ArgsFault {
+  std::string name;    // the argument, "@name"
+  std::string reason;
+};
+
+// The most bytes a response file may hold; a list of a million names fits.
+inline constexpr size_t kResponseFileLimit = size_t{64} << 20;
 
 // Expands each argument in order:
 // - "@name" naming a readable file is replaced by the words of that file,
@@ -16,6 +27,8 @@ namespace quorvex {
 //   matching names in sorted order;
 // - anything else, a pattern that matches nothing, and "@name" whose file
 //   cannot be read stay as they are.
+// Throws ArgsFault for a response file that cannot be a list of names, and
+// std::bad_alloc when the names do not fit in memory.
 std::vector<std::string> expand_args(const std::vector<std::string>& args);
 
 // The words of a response file: split at white space; a double quote starts

@@ -1,10 +1,12 @@
 #include "driver/formats.h"
 
+#include "build_config.h"
+
 namespace quorvex {
 
 std::string usage_text() {
   std::string text =
-      "Quorvex 2.6c\n"
+      "Quorvex " QUORVEX_VERSION_TEXT "\n"
       "Convert non-QZ timed script files to Quenza format\n"
       "\n"
       "Usage: quorvex [-v[erbose]] file1.ext [file2.ext] [file3.ext]...\n"

@@ -1,171 +1,63 @@
-// quorvex [-v[erbose]] file1.ext [file2.ext] ...
+// quorvex [-v[erbose]] [options] file1.ext [file2.ext] ...
 //
 // Converts each named script into a Quenza script beside it (same name up to
-// the last ".", extension ".qz"), reporting every file on standard output.
-// Standard error tells why a file failed ("quorvex: NAME: reason"), which
-// lines were not converted as they stand ("NAME:LINE: warning: text"), and,
-// when anything failed or warned, a summary after the last file.
+// the last ".", extension ".qz"), or under --output-dir, reporting every
+// file on standard output. Standard error tells why a file failed
+// ("quorvex: NAME: reason"), which lines were not converted as they stand
+// ("NAME:LINE: warning: text"), and, when anything failed or warned, a
+// summary after the last file.
 // Exit status 1 when any file failed or the console could not be written,
-// else 0.
+// 2 for an option it does not know, else 0.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "build_config.h"
 #include "driver/args.h"
+#include "driver/consoles.h"
 #include "driver/formats.h"
-#include "driver/outfile.h"
-#include "library/convert.h"
+#include "driver/options.h"
+#include "driver/run.h"
+#include "driver/walk.h"
 #include "output/sink.h"
-#include "util/diagnostics.h"
-#include "util/filename.h"
-#include "util/instream.h"
 #include "util/text.h"
 
 using namespace quorvex;
 
 namespace {
 
-// The two consoles: the report of the conversions, and what went wrong.
-struct Consoles {
-  Sink out = Sink::borrow(stdout);
-  Sink err = Sink::borrow(stderr);
-
-  // "quorvex: NAME: reason" on standard error.
-  void fault(std::string_view name, std::string_view reason) {
-    err.write("quorvex: ");
-    err.write(name);
-    err.write(": ");
-    err.write(reason);
-    err.write("\n");
-    err.flush();
-  }
-};
-
 std::string system_reason(int errnum) { return std::strerror(errnum != 0 ? errnum : EIO); }
-
-// Why an input could not be opened. A name with a wildcard in it is a
-// pattern that matched nothing (systems differ in what they make of such a
-// name).
-std::string open_reason(const std::string& arg, int errnum) {
-  if (arg.find_first_of("*?") != std::string::npos) return "no file matches this pattern";
-  return system_reason(errnum);
-}
-
-std::string unknown_extension_reason() {
-  std::string reason = "unknown extension; known:";
-  for (const Format& f : formats) {
-    reason += " .";
-    reason += f.extension;
-  }
-  return reason;
-}
-
-// True when writing `output` would write over `input` itself, whatever
-// links lead from one name to the other.
-bool is_same_file(const std::string& input, const std::string& output) {
-  std::error_code ec;
-  return std::filesystem::equivalent(path_of(input), path_of(output), ec) && !ec;
-}
-
-enum class Outcome { kConverted, kFailed };
-
-struct Tally {
-  int files = 0;
-  int converted = 0;
-  int failed = 0;
-  int warned = 0;
-};
-
-// Converts one file argument.
-Outcome convert_file(const std::string& arg, Consoles& con, bool echo, bool& warned) {
-  Sink& outcon = con.out;
-  // The extension is the text after the last "." that is not the first byte.
-  std::string outfname = arg;
-  const Format* format = nullptr;
-  if (const size_t dot = outfname.rfind('.'); dot != std::string::npos && dot > 0) {
-    format = find_format(std::string_view(outfname).substr(dot + 1));
-    outfname.resize(dot);
-  }
-  outfname += ".qz";
-
-  if (!format) outcon.write("\nIllegal extension in filename ");
-  else {
-    outcon.write("\nConverting ");
-    outcon.write(format->description);
-    outcon.write(" script ");
-  }
-  outcon.write(arg);
-  outcon.write("\n");
-  outcon.flush();
-  if (!format) {
-    con.fault(arg, unknown_extension_reason());
-    return Outcome::kFailed;
-  }
-
-  InStream in = InStream::open_file(arg);
-  if (!in.is_open()) {
-    outcon.write("Input file not found.\n");
-    outcon.flush();
-    con.fault(arg, open_reason(arg, in.error_number()));
-    return Outcome::kFailed;
-  }
-  if (is_same_file(arg, outfname)) {
-    outcon.write("Could not create output file.");
-    outcon.flush();
-    con.fault(outfname, "the output would replace its input");
-    return Outcome::kFailed;
-  }
-  PendingOutput file(outfname);
-  if (!file.open()) {
-    outcon.write("Could not create output file.");
-    outcon.flush();
-    con.fault(outfname, system_reason(file.error_number()));
-    return Outcome::kFailed;
-  }
-
-  Diagnostics found;
-  // An input too large for the memory at hand fails on its own: what it
-  // took is given back as the conversion unwinds, and the next file goes on.
-  ReaderStatus status = 0;
-  bool out_of_memory = false;
-  try {
-    status = convert_stream(*format, in, file.sink(), outcon, echo, found);
-  } catch (const std::bad_alloc&) {
-    out_of_memory = true;
-  } catch (const std::length_error&) {
-    out_of_memory = true;
-  }
-  // A read or write fault is a failure like a bad status, and the output,
-  // lacking what the input held, does not replace an earlier file.
-  const bool read_fault = in.error();
-  const int read_errno = in.error_number();
-  in.close();
-  bool written = false;
-  if (read_fault || out_of_memory) file.discard();
-  else written = file.commit();
-  if (status != 0 || !written) outcon.write("Error in file!\n");
-  outcon.flush();
-
-  for (const std::string& line : found.lines(arg + ":")) con.err.write(line);
-  con.err.flush();
-  warned = !found.empty();
-  if (out_of_memory) con.fault(arg, "not enough memory to convert it");
-  else if (read_fault) con.fault(arg, system_reason(read_errno));
-  else if (!written) con.fault(outfname, system_reason(file.error_number()));
-  else if (status != 0) con.fault(arg, "not every line converted (see the warnings)");
-  return status <= 0 && written ? Outcome::kConverted : Outcome::kFailed;
-}
 
 std::string count_of(int n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// The text that ends the run: the warning line and the summary.
+void tell_summary(const Tally& tally, Consoles& con) {
+  if (tally.failed != 0) con.out->write("\nSome file(s) may have failed to convert properly.\n");
+  if (tally.failed != 0 || tally.warned != 0)
+    con.fault(count_of(tally.files, "file", "files"),
+              std::to_string(tally.converted) + " converted, " + std::to_string(tally.failed) + " failed, " +
+                  std::to_string(tally.warned) + " with warnings");
+}
+
+unsigned jobs_for(unsigned asked) {
+  if (asked != 0) return asked;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores != 0 ? cores : 1;
+}
+
+bool any_filter(const std::vector<std::string>& files, const Options& o) {
+  if (!o.from) return false;
+  for (const std::string& f : files)
+    if (f == "-") return true;
+  return false;
 }
 
 }  // namespace
@@ -176,23 +68,34 @@ int main(int argc, char** argv) {
   // conversions under way.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
-  Consoles con;
-  if (argc == 2) {
-    const std::string_view only = argv[1];
-    if (only == "--help" || only == "-h") {
-      con.out.write(usage_text());
-      con.out.flush();
-      return con.out.failed() ? 1 : 0;
-    }
-    if (only == "--version") {
-      con.out.write("quorvex " QUORVEX_VERSION_TEXT "\n");
-      con.out.flush();
-      return con.out.failed() ? 1 : 0;
-    }
+#ifdef SIGXFSZ
+  // Likewise an output over the file-size limit: that file fails with "File
+  // too large", and the next one goes on.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+  Sink out = Sink::borrow(stdout);
+  Sink err = Sink::borrow(stderr);
+  Consoles con{&out, &err};
+  if (argc == 2 && std::string_view(argv[1]) == "-h") {
+    out.write(usage_text());
+    out.flush();
+    return out.failed() ? 1 : 0;
   }
 
   // Wildcards and response files expand before the switch rule applies.
-  const std::vector<std::string> args = expand_args({argv + (argc > 0 ? 1 : 0), argv + argc});
+  std::vector<std::string> args;
+  try {
+    args = expand_args({argv + (argc > 0 ? 1 : 0), argv + argc});
+  } catch (const ArgsFault& fault) {
+    con.fault(fault.name, fault.reason);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    con.fault("arguments", "not enough memory to expand them");
+    return 1;
+  } catch (const std::length_error&) {
+    con.fault("arguments", "not enough memory to expand them");
+    return 1;
+  }
 
   bool echo = false;
   size_t first = 0;
@@ -200,28 +103,54 @@ int main(int argc, char** argv) {
     echo = true;
     first = 1;
   }
+  const ParsedCommand cmd = parse_command(args, first);
+  if (!cmd.error.empty()) {
+    err.write("quorvex: " + cmd.error + "\nTry 'quorvex --help'.\n");
+    err.flush();
+    return 2;
+  }
+  const Options& opt = cmd.options;
   int status = 0;
-  if (first >= args.size()) {
-    con.out.write(usage_text());
+  if (opt.help) {
+    out.write(usage_text());
+    out.write(options_text());
+  } else if (opt.version) {
+    out.write("quorvex " QUORVEX_VERSION_TEXT "\n");
+    out.write(licence_line());
+  } else if (cmd.files.empty()) {
+    out.write(usage_text());
   } else {
+    RunSettings settings;
+    settings.file.echo = (echo || opt.verbose) && !opt.quiet;
+    settings.file.no_clobber = opt.no_clobber;
+    settings.file.crlf = opt.crlf;
+    settings.file.from = opt.from;
+    settings.output_dir = opt.output_dir;
+    settings.jobs = jobs_for(opt.jobs);
+    settings.tell_replaced = opt.any && !opt.no_clobber;
+
+    // Standard output carries a filter's script: the console text goes to
+    // standard error then. --quiet sends the per-file lines nowhere.
+    Sink nowhere = Sink::adopt(nullptr);
+    Consoles files{any_filter(cmd.files, opt) ? &err : &out, &err};
+    Sink* summary_out = files.out;
+    if (opt.quiet) files.out = &nowhere;
+
     Tally tally;
-    for (size_t i = first; i < args.size(); ++i) {
-      bool warned = false;
-      ++tally.files;
-      if (convert_file(args[i], con, echo, warned) == Outcome::kConverted) ++tally.converted;
-      else ++tally.failed;
-      if (warned) ++tally.warned;
+    try {
+      const std::vector<Input> inputs = gather_inputs(cmd.files, opt.recursive);
+      tally = convert_inputs(inputs, settings, files);
+    } catch (const std::bad_alloc&) {
+      con.fault("arguments", "not enough memory for the names of the files");
+      return 1;
     }
-    if (tally.failed != 0) con.out.write("\nSome file(s) may have failed to convert properly.\n");
-    if (tally.failed != 0 || tally.warned != 0)
-      con.fault(count_of(tally.files, "file", "files"),
-                std::to_string(tally.converted) + " converted, " + std::to_string(tally.failed) + " failed, " +
-                    std::to_string(tally.warned) + " with warnings");
+    Consoles end{summary_out, &err};
+    tell_summary(tally, end);
     if (tally.failed != 0) status = 1;
   }
-  con.out.flush();
-  if (con.out.failed()) {
-    con.fault("standard output", system_reason(con.out.error_number()));
+  out.flush();
+  if (out.failed()) {
+    con.fault("standard output", system_reason(out.error_number()));
     status = 1;
   }
   return status;

@@ -26,18 +26,44 @@ namespace quorvex {
 
 namespace {
 
-// The temporary file of the conversion under way, for the signal handler:
-// one pending output at a time, the run being strictly sequential.
-std::atomic<const char*> g_pending{nullptr};
+// The temporary files of the conversions under way, for the signal handler:
+// one slot for each thread that ever made one, chained and never freed (a
+// handful), each holding its thread's one pending output at a time.
+struct PendingSlot {
+  // kCreating while the file is being made and not yet recorded: the
+  // handler waits for that to end, which takes an instant.
+  enum : int { kNone, kCreating, kCreated };
+  std::atomic<int> state{kNone};
+  std::atomic<const char*> path{nullptr};
+  PendingSlot* next = nullptr;
+};
+std::atomic<PendingSlot*> g_slots{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
+
+PendingSlot& own_slot() {
+  thread_local PendingSlot* const slot = [] {
+    auto* s = new PendingSlot;
+    s->next = g_slots.load();
+    while (!g_slots.compare_exchange_weak(s->next, s)) {
+    }
+    return s;
+  }();
+  return *slot;
+}
 
 extern "C" void remove_pending_and_stop(int sig) {
-  if (const char* p = g_pending.load()) {
+  for (PendingSlot* s = g_slots.load(); s; s = s->next) {
+    int state = s->state.load();
+    while (state == PendingSlot::kCreating) state = s->state.load();
+    if (state != PendingSlot::kCreated) continue;
+    if (const char* p = s->path.load()) {
 #ifdef _WIN32
-    _unlink(p);
+      _unlink(p);
 #else
-    unlink(p);
+      unlink(p);
 #endif
+    }
   }
   // The handler was reset on entry: the signal now ends the program as it
   // would have without us.
@@ -56,9 +82,9 @@ class SignalsHeld {
     sigset_t set;
     sigemptyset(&set);
     for (int sig : kCleanupSignals) sigaddset(&set, sig);
-    sigprocmask(SIG_BLOCK, &set, &old_);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
   }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 
@@ -69,10 +95,7 @@ class SignalsHeld {
 
 // Signals that end the program by default; those the caller ignores stay
 // ignored.
-void install_cleanup() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
+void install_signal_handlers() {
 #ifdef _WIN32
   for (int sig : {SIGINT, SIGTERM, SIGBREAK}) std::signal(sig, remove_pending_and_stop);
 #else
@@ -86,6 +109,11 @@ void install_cleanup() {
     sigaction(sig, &sa, nullptr);
   }
 #endif
+}
+
+void install_cleanup() {
+  static const bool installed = (install_signal_handlers(), true);
+  (void)installed;
 }
 
 void remove_file(const std::string& path) {
@@ -141,14 +169,29 @@ bool put_in_place(const std::string& temp, const std::string& path) {
 
 #else
 
-mode_t file_mode_for(const struct stat* existing) {
-  if (existing) return existing->st_mode & 07777;
+// The process's umask, taken once. Linux tells it without a change; else it
+// is set and put back, which prepare_outputs() does before any other thread
+// makes a file or folder.
+mode_t process_umask() {
   static const mode_t mask = [] {
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+      char line[256];
+      unsigned m = 0;
+      bool found = false;
+      while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &m) == 1;
+      std::fclose(f);
+      if (found) return static_cast<mode_t>(m);
+    }
     const mode_t m = umask(0);
     umask(m);
     return m;
   }();
-  return 0666 & ~mask;
+  return mask;
+}
+
+mode_t file_mode_for(const struct stat* existing) {
+  if (existing) return existing->st_mode & 07777;
+  return 0666 & ~process_umask();
 }
 
 std::FILE* create_temp(const std::string& path, std::string& temp, const struct stat* existing) {
@@ -183,59 +226,86 @@ bool put_in_place(const std::string& temp, const std::string& path) {
 
 }  // namespace
 
-PendingOutput::PendingOutput(std::string path) : path_(std::move(path)), sink_(Sink::adopt(nullptr)) {}
+void prepare_outputs() {
+  install_cleanup();
+#ifndef _WIN32
+  process_umask();
+#endif
+}
+
+PendingOutput::PendingOutput(std::string path, bool crlf)
+    : path_(std::move(path)), crlf_(crlf), sink_(Sink::adopt(nullptr)) {}
+
 
 PendingOutput::~PendingOutput() { discard(); }
 
-bool PendingOutput::open() {
-  if (open_temp()) return true;
+bool PendingOutput::open(bool absent) {
+  if (open_temp(absent)) return true;
+  if (not_regular_) return false;
   if (errno_ == 0) errno_ = errno != 0 ? errno : EIO;
   return false;
 }
 
-bool PendingOutput::open_temp() {
+bool PendingOutput::open_temp(bool absent) {
   errno = 0;
   install_cleanup();
   // A link is written through, as rewriting the name in place would do.
   std::error_code ec;
-  if (std::filesystem::is_symlink(std::filesystem::symlink_status(path_of(path_), ec))) {
+  if (!absent && std::filesystem::is_symlink(std::filesystem::symlink_status(path_of(path_), ec))) {
     const auto target = std::filesystem::canonical(path_of(path_), ec);
     if (!ec) path_ = name_of(target);
   }
 
 #ifdef _WIN32
-  if (!may_write(path_, direct_)) {
+  if (!absent && !may_write(path_, direct_)) {
     std::error_code dir_ec;
     errno_ = std::filesystem::is_directory(path_of(path_), dir_ec) ? EISDIR : EACCES;
     return false;
   }
   if (direct_) {
     sink_ = Sink::create_file(path_);
+    sink_.set_crlf(crlf_);
     return sink_.is_open();
   }
+  PendingSlot& slot = own_slot();
+  slot.state.store(PendingSlot::kCreating);
   std::FILE* f = create_temp(path_, temp_);
 #else
   struct stat st {};
-  const bool exists = ::stat(path_.c_str(), &st) == 0;
+  const bool exists = !absent && ::stat(path_.c_str(), &st) == 0;
   if (exists) {
     if (S_ISDIR(st.st_mode)) {
       errno_ = EISDIR;
       return false;
     }
+    // A pipe (or socket) would hold the run until someone reads it, and a
+    // disc is no script: refused. Other devices (/dev/null) are written
+    // as they are, since they cannot be replaced.
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISBLK(st.st_mode)) {
+      not_regular_ = true;
+      return false;
+    }
     if (access(path_.c_str(), W_OK) != 0) return false;
-    // Devices and pipes cannot be replaced; they are written as they are.
     if (!S_ISREG(st.st_mode)) {
       direct_ = true;
       sink_ = Sink::create_file(path_);
+      sink_.set_crlf(crlf_);
       return sink_.is_open();
     }
   }
   const SignalsHeld held;
+  PendingSlot& slot = own_slot();
+  slot.state.store(PendingSlot::kCreating);
   std::FILE* f = create_temp(path_, temp_, exists ? &st : nullptr);
 #endif
-  if (!f) return false;
-  g_pending.store(temp_.c_str());
+  if (!f) {
+    slot.state.store(PendingSlot::kNone);
+    return false;
+  }
+  slot.path.store(temp_.c_str());
+  slot.state.store(PendingSlot::kCreated);
   sink_ = Sink::adopt(f);
+  sink_.set_crlf(crlf_);
   return true;
 }
 
@@ -250,8 +320,7 @@ bool PendingOutput::commit() {
     if (!ok) errno_ = errno != 0 ? errno : EIO;
   }
   if (!ok) remove_file(temp_);
-  g_pending.store(nullptr);
-  temp_.clear();
+  forget_temp();
   return ok;
 }
 
@@ -259,7 +328,13 @@ void PendingOutput::discard() {
   sink_.close();
   if (temp_.empty()) return;
   remove_file(temp_);
-  g_pending.store(nullptr);
+  forget_temp();
+}
+
+void PendingOutput::forget_temp() {
+  PendingSlot& slot = own_slot();
+  slot.state.store(PendingSlot::kNone);
+  slot.path.store(nullptr);
   temp_.clear();
 }
 

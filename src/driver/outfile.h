@@ -8,12 +8,14 @@
 #include <string>
 
 #include "output/sink.h"
+#include "util/host.h"
 
 namespace quorvex {
 
 class PendingOutput {
  public:
-  explicit PendingOutput(std::string path);
+  // `crlf`: CR LF line ends in the file.
+  explicit PendingOutput(std::string path, bool crlf = host::kCrLfText);
   PendingOutput(const PendingOutput&) = delete;
   PendingOutput& operator=(const PendingOutput&) = delete;
   // Discards the file unless it was committed.
@@ -21,8 +23,9 @@ class PendingOutput {
 
   // Creates the temporary file. False when the output name cannot be
   // written: its folder is missing or not writable, or the name is a folder
-  // or a file that may not be written.
-  bool open();
+  // or a file that may not be written. `absent`: the caller has just found
+  // no file of that name, which is not looked for again.
+  bool open(bool absent = false);
   Sink& sink() { return sink_; }
 
   // Closes the file and puts it in place under the output name. False after
@@ -34,6 +37,9 @@ class PendingOutput {
 
   // The system's error number for the last failed open() or commit().
   int error_number() const { return errno_; }
+  // True when open() failed because the name is a pipe, socket or disc,
+  // which is never written (it has no error number of its own).
+  bool not_regular() const { return not_regular_; }
 
   // The temporary file's name while there is one (for tests).
   const std::string& temp_path() const { return temp_; }
@@ -41,10 +47,17 @@ class PendingOutput {
  private:
   std::string path_;  // where the finished file goes (links resolved)
   std::string temp_;  // empty when there is no temporary file
-  bool direct_ = false;  // the name is a device or pipe: written in place
+  bool crlf_;
+  bool direct_ = false;  // the name is a device: written in place
+  bool not_regular_ = false;
   int errno_ = 0;
-  bool open_temp();
+  bool open_temp(bool absent);
+  void forget_temp();
   Sink sink_;
 };
+
+// What every output needs, done once on the calling thread before outputs
+// are made on several: the signal clean-up, the process's umask.
+void prepare_outputs();
 
 }  // namespace quorvex

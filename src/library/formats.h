@@ -17,6 +17,7 @@ struct Format {
   std::string_view description;  // on the "Converting" line
   std::string_view usage;        // its line in the usage text, tab and line feed included
   Reader reader;                 // the TurboTitle rows hand their kind to the one reader
+  bool reads_twice = false;      // the reader goes back to the start: a pipe must be held first
 };
 
 inline constexpr std::array<Format, 10> formats = {{
@@ -36,7 +37,7 @@ inline constexpr std::array<Format, 10> formats = {{
     {"zeg", "ZeroG", "\t.zeg (ZeroG script)\n", translate_ZEG},
     {"scr", "MacSubtitler", "\t.scr (MacSubtitler script)\n", translate_SCR},
     {"ssa", "SubStation Alpha", "\t.ssa (SubStation Alpha script)\n", translate_SSA},
-    {"sub", "SubSonic", "\t.sub (SubSonic script)\n", translate_SUB},
+    {"sub", "SubSonic", "\t.sub (SubSonic script)\n", translate_SUB, true},
 }};
 
 // The format of an extension (case-blind), if it is one of ours.

@@ -30,6 +30,9 @@ class Sink {
   ~Sink();
 
   bool is_open() const { return file_ != nullptr || memory_; }
+  // CR LF line ends or not, whatever the host's text streams do; before the
+  // first write.
+  void set_crlf(bool crlf) { crlf_ = crlf; }
   // True once a write, flush or close failed.
   bool failed() const { return failed_; }
   // The system's error number of the first failure (0 if none known).
@@ -61,6 +64,11 @@ class Sink {
   // Flushes and closes an owned file; returns false when anything failed.
   bool close();
 
+  // The bytes written to a memory sink (the block's bytes added first).
+  const std::string& contents() {
+    flush();
+    return buf_;
+  }
   void clear_contents() {
     len_ = 0;
     buf_.clear();

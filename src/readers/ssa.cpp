@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <span>
 #include <string>
@@ -156,7 +157,7 @@ constexpr EventLayout kEventLayout;
 // The field list starts with room for every kind's fields; only a Format
 // line can ask for more.
 constexpr bool fits(const LineCode& lc) { return lc.fields >= 2 && lc.fields <= kMaxFields; }
-static_assert(std::ranges::all_of(lincode, fits));
+static_assert(std::all_of(std::begin(lincode), std::end(lincode), fits));
 
 // A style line without a Format line has the fields its row of lincode gives.
 constexpr size_t fields_of(Kind kind) {

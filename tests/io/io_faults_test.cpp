@@ -143,9 +143,10 @@ TEST_F(IoFaults, InputThatIsAFolderIsAFailedFile) {
   EXPECT_EQ(list_dir(dir_), (std::set<std::string>{"talk.pjs", "talk.qz", "next.pjs", "next.qz"}));
 }
 
-// A full disk, played by a file-size limit: with SIGXFSZ ignored the write
-// fails and the run reports it and goes on; with the signal's default the
-// program dies of it. Either way the earlier output stays and nothing else.
+// A full disk, played by a file-size limit: whether the caller left SIGXFSZ
+// at its default or ignored it, the write fails and the run reports it and
+// goes on (the signal would otherwise end the whole run). The earlier
+// output stays and nothing else.
 class FileSizeLimit : public IoFaults, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(FileSizeLimit, LeavesTheEarlierOutputAlone) {
@@ -161,16 +162,12 @@ TEST_P(FileSizeLimit, LeavesTheEarlierOutputAlone) {
     setrlimit(RLIMIT_CORE, &no_core);
     signal(SIGXFSZ, ignore_signal ? SIG_IGN : SIG_DFL);
   });
-  if (ignore_signal) {
-    EXPECT_EQ(r.console, std::string(kPjs) + "big.pjs\nError in file!\n" + std::string(kPjs) + "small.pjs\n" +
-                             std::string(kFailed));
-    EXPECT_EQ(r.errors.substr(0, r.errors.find('\n')), "quorvex: big.qz: File too large");
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(list_dir(dir_), (std::set<std::string>{"big.pjs", "big.qz", "small.pjs", "small.qz"}));
-  } else {
-    EXPECT_EQ(r.signal, SIGXFSZ);
-    EXPECT_EQ(list_dir(dir_), (std::set<std::string>{"big.pjs", "big.qz", "small.pjs"}));
-  }
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.console, std::string(kPjs) + "big.pjs\nError in file!\n" + std::string(kPjs) + "small.pjs\n" +
+                           std::string(kFailed));
+  EXPECT_EQ(r.errors.substr(0, r.errors.find('\n')), "quorvex: big.qz: File too large");
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(list_dir(dir_), (std::set<std::string>{"big.pjs", "big.qz", "small.pjs", "small.qz"}));
   EXPECT_EQ(read_file(dir_ / "big.qz"), "earlier\n");
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <quorvex/quorvex.hpp>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -94,6 +95,10 @@ TEST(Formats, TableAndLookupAsTheProgramHasThem) {
     EXPECT_EQ(quorvex::lookup_format(unknown), nullptr) << unknown;
   EXPECT_EQ(quorvex::version(), "2.6c");
   EXPECT_STREQ(qz_version(), "2.6c");
+  // In C++20 the table is a span, as it was before it was a view of its own.
+  const std::span<const quorvex::FormatInfo> span = quorvex::format_table();
+  EXPECT_EQ(span.data(), table.data());
+  EXPECT_EQ(span.size(), table.size());
 }
 
 TEST(Convert, EveryScriptAsTheProgramConvertsIt) {
@@ -120,19 +125,28 @@ TEST(Convert, EveryScriptAsTheProgramConvertsIt) {
     EXPECT_EQ(converting + r->console + verdict + last, echoed.console);
     EXPECT_EQ(converting + verdict + last, quiet.console);
 
-    // The C interface hands over the same bytes and lines.
-    qz_result* c = nullptr;
-    ASSERT_EQ(qz_convert(reinterpret_cast<const unsigned char*>(input.data()), input.size(),
-                         extension_of(script).c_str(), 0, &c),
-              QZ_OK);
-    size_t size = 0;
-    const unsigned char* bytes = qz_result_output(c, &size);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), quiet.qz);
-    EXPECT_EQ(qz_result_status(c), r->status);
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < qz_result_diagnostic_count(c); ++i) lines.push_back(qz_result_diagnostic(c, i));
-    EXPECT_EQ(lines, quiet.warnings);
-    qz_result_free(c);
+    // The C interface hands over the same bytes and lines; with QZ_CONSOLE
+    // the console text too, and with the extension as a path library gives it.
+    for (const unsigned flags : {0u, QZ_CONSOLE}) {
+      SCOPED_TRACE(flags);
+      qz_result* c = nullptr;
+      const std::string extension = flags != 0 ? "." + extension_of(script) : extension_of(script);
+      ASSERT_EQ(qz_convert(reinterpret_cast<const unsigned char*>(input.data()), input.size(), extension.c_str(),
+                           flags, &c),
+                QZ_OK);
+      size_t size = 0;
+      const unsigned char* bytes = qz_result_output(c, &size);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), quiet.qz);
+      EXPECT_EQ(qz_result_status(c), r->status);
+      std::vector<std::string> lines;
+      for (size_t i = 0; i < qz_result_diagnostic_count(c); ++i) lines.push_back(qz_result_diagnostic(c, i));
+      EXPECT_EQ(lines, quiet.warnings);
+      const char* console = qz_result_console(c, &size);
+      ASSERT_NE(console, nullptr);
+      EXPECT_EQ(console[size], '\0');
+      EXPECT_EQ(converting + std::string(console, size) + verdict + last, flags != 0 ? echoed.console : quiet.console);
+      qz_result_free(c);
+    }
   }
 }
 
@@ -255,7 +269,7 @@ TEST(CInterface, NullArgumentsGiveErrorsNotCrashes) {
   EXPECT_EQ(qz_convert(&byte, 1, nullptr, 0, &r), QZ_ERR_ARGUMENT);
   EXPECT_EQ(r, nullptr);
   // A flag this version does not know is refused, not ignored.
-  EXPECT_EQ(qz_convert(&byte, 1, "ssa", 2, &r), QZ_ERR_ARGUMENT);
+  EXPECT_EQ(qz_convert(&byte, 1, "ssa", 4, &r), QZ_ERR_ARGUMENT);
   EXPECT_EQ(qz_convert(&byte, 1, "ssa", QZ_CRLF | 0x80000000u, &r), QZ_ERR_ARGUMENT);
   EXPECT_EQ(r, nullptr);
 
@@ -279,6 +293,95 @@ TEST(CInterface, NullArgumentsGiveErrorsNotCrashes) {
   EXPECT_EQ(qz_result_status(r), 0);
   EXPECT_EQ(qz_result_diagnostic_count(r), 0u);
   qz_result_free(r);
+}
+
+TEST(CInterface, FormatTableAndLookup) {
+  const auto table = quorvex::format_table();
+  ASSERT_EQ(qz_format_count(), table.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(qz_format_extension(i), table[i].extension);
+    EXPECT_EQ(qz_format_description(i), table[i].description);
+  }
+  EXPECT_EQ(qz_format_extension(table.size()), nullptr);
+  EXPECT_EQ(qz_format_description(table.size()), nullptr);
+  EXPECT_EQ(qz_format_extension(static_cast<size_t>(-1)), nullptr);
+
+  struct Case {
+    const char* extension;
+    int index;
+  };
+  const Case cases[] = {
+      {"ssa", 8},  {".ssa", 8}, {"SSA", 8}, {".SsA", 8}, {"tt", 1},  {".tt", 1}, {"sub", 9},
+      {"", QZ_ERR_EXTENSION},     {".", QZ_ERR_EXTENSION},    {"..ssa", QZ_ERR_EXTENSION},
+      {"ssa.", QZ_ERR_EXTENSION}, {" ssa", QZ_ERR_EXTENSION}, {"ssa ", QZ_ERR_EXTENSION},
+      {"ss", QZ_ERR_EXTENSION},   {"txt", QZ_ERR_EXTENSION},  {".qz", QZ_ERR_EXTENSION},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    EXPECT_EQ(qz_format_find(c.extension), c.index);
+    qz_result* r = nullptr;
+    EXPECT_EQ(qz_convert(nullptr, 0, c.extension, 0, &r), c.index >= 0 ? QZ_OK : QZ_ERR_EXTENSION);
+    EXPECT_EQ(r != nullptr, c.index >= 0);
+    qz_result_free(r);
+  }
+  EXPECT_EQ(qz_format_find(nullptr), QZ_ERR_ARGUMENT);
+}
+
+TEST(CInterface, WarningPartsAndConsoleOfEachResult) {
+  // Five timed lines without a double quote: three named, two counted.
+  std::string input;
+  for (int i = 1; i <= 5; ++i) input += std::to_string(i * 10) + "," + std::to_string(i * 10 + 5) + ",text\n";
+  qz_result* c = nullptr;
+  ASSERT_EQ(qz_convert(reinterpret_cast<const unsigned char*>(input.data()), input.size(), ".PJS",
+                       QZ_CONSOLE | QZ_CRLF, &c),
+            QZ_OK);
+  ASSERT_EQ(qz_result_diagnostic_count(c), 4u);
+  const std::string what = qz_result_diagnostic_what(c, 0);
+  ASSERT_FALSE(what.empty());
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(qz_result_diagnostic_line(c, i), static_cast<long long>(i + 1));
+    EXPECT_EQ(qz_result_diagnostic_more(c, i), 0u);
+    EXPECT_EQ(qz_result_diagnostic_what(c, i), what);
+    EXPECT_EQ(qz_result_diagnostic(c, i), std::to_string(i + 1) + ": warning: " + what);
+  }
+  EXPECT_EQ(qz_result_diagnostic_line(c, 3), 0);
+  EXPECT_EQ(qz_result_diagnostic_more(c, 3), 2u);
+  EXPECT_EQ(qz_result_diagnostic_what(c, 3), what);
+  EXPECT_EQ(qz_result_diagnostic_line(c, 4), -1);
+  EXPECT_EQ(qz_result_diagnostic_what(c, 4), nullptr);
+  EXPECT_EQ(qz_result_diagnostic_more(c, 4), 0u);
+  // The console text ends its lines as the output does.
+  size_t size = 0;
+  const std::string console = qz_result_console(c, &size);
+  EXPECT_EQ(console.size(), size);
+  EXPECT_NE(console.find("text\r\n"), std::string::npos);
+  EXPECT_EQ(console.find("\n"), console.find("\r\n") + 1);
+  qz_result_free(c);
+
+  // Every new call is safe on NULL.
+  EXPECT_EQ(qz_result_diagnostic_line(nullptr, 0), -1);
+  EXPECT_EQ(qz_result_diagnostic_what(nullptr, 0), nullptr);
+  EXPECT_EQ(qz_result_diagnostic_more(nullptr, 0), 0u);
+  size = 99;
+  EXPECT_EQ(qz_result_console(nullptr, &size), nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(qz_result_console(nullptr, nullptr), nullptr);
+
+  // Without QZ_CONSOLE: an empty text, not NULL.
+  ASSERT_EQ(qz_convert(reinterpret_cast<const unsigned char*>(input.data()), input.size(), "pjs", 0, &c), QZ_OK);
+  size = 99;
+  const char* none = qz_result_console(c, &size);
+  ASSERT_NE(none, nullptr);
+  EXPECT_STREQ(none, "");
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(qz_result_console(c, nullptr), nullptr);
+  qz_result_free(c);
+}
+
+TEST(CInterface, VersionMacrosAreTheLibrarys) {
+  EXPECT_STREQ(qz_version(), QZ_VERSION_TEXT);
+  EXPECT_EQ(std::to_string(QZ_VERSION_MAJOR) + "." + std::to_string(QZ_VERSION_MINOR) + QZ_VERSION_LETTER,
+            QZ_VERSION_TEXT);
 }
 
 TEST(CInterface, ErrorTexts) {

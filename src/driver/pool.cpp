@@ -1,0 +1,62 @@
+#include "driver/pool.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace quorvex {
+
+void run_ordered(const OrderedRun& run) {
+  std::mutex m;
+  // Each waiter is woken only by what it waits for: a worker by room to
+  // start a task (one task reported, one worker), the caller by the task it
+  // reports next, a worker held by an earlier task by any task's end while
+  // one is held.
+  std::condition_variable room, turn, earlier;
+  std::vector<char> done(run.count, 0);
+  size_t next = 0, reported = 0;
+  size_t held = 0;  // workers waiting for an earlier task
+
+  auto work = [&](unsigned worker) {
+    std::unique_lock lock(m);
+    for (;;) {
+      room.wait(lock, [&] { return next >= run.count || next < reported + run.window; });
+      if (next >= run.count) {
+        room.notify_one();  // pass the end on
+        return;
+      }
+      const size_t i = next++;
+      if (const size_t a = run.after(i); a != kNoTask && !done[a]) {
+        ++held;
+        earlier.wait(lock, [&] { return done[a] != 0; });
+        --held;
+      }
+      lock.unlock();
+      run.task(i, i % run.window, worker);
+      lock.lock();
+      done[i] = 1;
+      if (i == reported) turn.notify_one();
+      if (held != 0) earlier.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(run.workers);
+  for (unsigned w = 0; w < run.workers; ++w) threads.emplace_back(work, w);
+  for (size_t r = 0; r < run.count; ++r) {
+    {
+      std::unique_lock lock(m);
+      turn.wait(lock, [&] { return done[r] != 0; });
+    }
+    run.report(r, r % run.window);
+    {
+      const std::lock_guard lock(m);
+      reported = r + 1;
+    }
+    room.notify_one();
+  }
+  room.notify_all();
+  for (std::thread& t : threads) t.join();
+}
+
+}  // namespace quorvex
