@@ -16,6 +16,7 @@
 #include "output/clock.h"
 #include "util/lines.h"
 #include "util/report.h"
+#include "util/scan.h"
 #include "util/text.h"
 
 namespace quorvex {
@@ -24,20 +25,18 @@ namespace {
 
 constexpr std::string_view kNoQuote = "timed line without a double quote: kept as a comment";
 
-// The two times that open a timed line, as "%ld,%ld" reads them.
+// The two times that open a timed line, as "%ld,%ld" reads them; a stop
+// that does not scan takes the start's value.
 struct Times {
-  int32_t start, stop;
+  int32_t start = 0, stop = 0;
 };
 
-// The stop follows a comma right after the start (blanks and a sign may come
-// before its digits). A stop that does not scan takes the start's value.
 Times read_times(std::string_view line) {
-  const NumberScan start = scan_number(line, 0);
-  Times times{saturate32(start.value), saturate32(start.value)};
-  if (start.end < line.size() && line[start.end] == ',') {
-    const NumberScan stop = scan_number(line, start.end + 1);
-    if (stop.digits) times.stop = saturate32(stop.value);
-  }
+  Times times;
+  Scanner scan(line);
+  scan.num(times.start);
+  times.stop = times.start;
+  scan.lit(',').num(times.stop);
   return times;
 }
 

@@ -24,6 +24,7 @@
 #include "output/clock.h"
 #include "util/lines.h"
 #include "util/report.h"
+#include "util/scan.h"
 #include "util/nextbynumber.h"
 #include "util/text.h"
 #include "util/timevalue.h"
@@ -60,23 +61,19 @@ uint32_t hundredths_to_usec(int32_t hundredths) {
 // numbered line offers the stop time its second word gives, and a start
 // line's stop time is the offer of the next line with its number.
 
-// The stop time a line offers, as the look-ahead reads it from the second
-// word: the word follows the line's number at `after_number`. A second word
-// longer than the scan's 19 characters is read whole.
-TimeValue read_offer(std::string_view line, size_t after_number) {
+// The stop time a line offers, as the look-ahead reads it from its second
+// word ("%d %s"; a word longer than the scan's 19 characters is read whole):
+// the seconds, and the hundredths after the word's first "." (none where
+// the word ends at it); a word without "." offers zero time.
+TimeValue read_offer(std::string_view word) {
   // The seconds mostly end at the word's first "."; else it is looked for
   // in the rest of the word.
-  const size_t word = skip_space(line, after_number);
-  const NumberScan seconds = scan_number(line, word);
-  size_t point = seconds.end;
-  if (point == line.size() || line[point] != '.') {
-    point = line.substr(0, skip_word(line, word)).find('.', word);
-    if (point == std::string_view::npos) return TimeValue{};
-  }
+  const NumberScan seconds = scan_number(word);
+  const size_t point =
+      seconds.end < word.size() && word[seconds.end] == '.' ? seconds.end : word.find('.', seconds.end);
+  if (point == std::string_view::npos) return TimeValue{};
   TimeValue stop{static_cast<uint32_t>(saturate32(seconds.value)), 0};
-  // The hundredths are read within the word: one that ends at the "." has none.
-  if (const size_t after = point + 1; after < line.size() && !is_space(line[after]))
-    stop.usec = hundredths_to_usec(saturate32(scan_number(line, after).value));
+  if (point + 1 < word.size()) stop.usec = hundredths_to_usec(saturate32(scan_number(word, point + 1).value));
   return stop;
 }
 
@@ -86,10 +83,11 @@ class StopTimes {
   // without a number ("%d" reads none, or 0) is never looked for; a line
   // whose number has not come before gives its time to no line.
   void offer(std::string_view line) {
-    const NumberScan number = scan_number(line);
-    if (number.value == 0) return;
-    const int32_t n = saturate32(number.value);
-    next_.add(n, [&] { return offered(read_offer(line, number.end)); });
+    int32_t n = 0;
+    std::string_view word;
+    Scanner(line).num(n).word(word);
+    if (n == 0) return;
+    next_.add(n, [&] { return offered(read_offer(word)); });
   }
   void finish() { next_.finish(); }
 

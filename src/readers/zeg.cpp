@@ -36,6 +36,7 @@
 #include "output/output.h"
 #include "util/report.h"
 #include "util/lines.h"
+#include "util/scan.h"
 #include "util/text.h"
 #include "util/timevalue.h"
 
@@ -75,54 +76,6 @@ constexpr std::string_view kShortPalette = "palette line not of the shape C n (r
 constexpr std::string_view kShortStyle = "style line with fields missing: they read as 0";
 constexpr std::string_view kNamelessFont = "font line without a name: it names the default font";
 constexpr std::string_view kStylesFull = "style table full (40 styles): kept as a comment";
-
-// Formatted scanning by the C library's rules: white space in a pattern
-// matches any amount of white space, a conversion skips leading white space,
-// and the first mismatch ends the scan with the later fields left as they
-// were. Numbers saturate at the int32 limits instead of overflowing.
-class Scanner {
- public:
-  explicit Scanner(std::string_view s) : s_(s) {}
-  // False once a field did not match.
-  bool ok() const { return ok_; }
-
-  Scanner& blank() {  // white space in the pattern
-    if (ok_) i_ = skip_space(s_, i_);
-    return *this;
-  }
-  Scanner& lit(char c) {  // a byte that must come next
-    if (ok_ && i_ < s_.size() && s_[i_] == c) ++i_;
-    else ok_ = false;
-    return *this;
-  }
-  Scanner& num(int32_t& v) {  // %d
-    if (!ok_) return *this;
-    const NumberScan n = scan_number(s_, i_);
-    if (!n.digits) {
-      ok_ = false;
-      return *this;
-    }
-    v = saturate32(n.value);
-    i_ = n.end;
-    return *this;
-  }
-  Scanner& word(std::string_view& w) {  // %s
-    blank();
-    if (!ok_ || i_ >= s_.size()) {
-      ok_ = false;
-      return *this;
-    }
-    const size_t b = i_;
-    i_ = skip_word(s_, i_);
-    w = s_.substr(b, i_ - b);
-    return *this;
-  }
-
- private:
-  std::string_view s_;
-  size_t i_ = 0;
-  bool ok_ = true;
-};
 
 // The text from index `from` on; empty for a line too short to have it.
 std::string_view rest(std::string_view s, size_t from) { return from < s.size() ? s.substr(from) : ""; }
