@@ -127,7 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (stripspc(t) != plain_stripspc(text)) fail("stripspc differs");
     const size_t step = 1 + text.size() / 64;
     for (size_t pos = 0; pos <= text.size(); pos += step) {
-      if (nextnonspc(text, pos) != nextnonspc_plain(text, pos)) fail("nextnonspc differs");
+      size_t next = pos;  // byte by byte: the word, then the white space after it
+      while (next < text.size() && !is_space(text[next])) ++next;
+      while (next < text.size() && is_space(text[next])) ++next;
+      if (nextnonspc(text, pos) != next) fail("nextnonspc differs");
       size_t word = pos, blank = pos;
       while (word < text.size() && !is_space(text[word])) ++word;
       while (blank < text.size() && is_space(text[blank])) ++blank;
