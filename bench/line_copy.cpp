@@ -1,4 +1,4 @@
-// line_copy IN OUT: reads IN line by line with qfgets, in place as the
+// line_copy IN OUT: reads IN line by line through the line reader, as the
 // readers do, and writes each line through a Sink, as a reader that changes
 // nothing would. Its time is what
 // the shared input and output paths cost before any reader work; the
@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "util/instream.h"
 #include "output/sink.h"
-#include "util/text.h"
+#include "util/instream.h"
+#include "util/lines.h"
+#include "util/report.h"
 
 int main(int argc, char** argv) {
   using namespace quorvex;
@@ -19,8 +20,11 @@ int main(int argc, char** argv) {
   InStream in = InStream::open_file(argv[1]);
   Sink out = Sink::create_file(argv[2]);
   if (!in.is_open() || !out.is_open()) return 1;
-  std::string spare;
-  LineRef lin;
-  while (qfgets(lin, spare, kLineLimit, in)) out.write(lin);
+  Report report;
+  Lines lines(in, report);
+  while (auto line = lines.qfgets()) {
+    out.write(line->text);
+    if (line->ended) out.write("\n");
+  }
   return out.close() && !in.error() ? 0 : 1;
 }

@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "driver/formats.h"
+#include "library/convert.h"
+#include "output/clock.h"
 #include "output/output.h"
 #include "scripts.h"
 #include "util/instream.h"
+#include "util/lines.h"
+#include "util/report.h"
 #include "output/sink.h"
 #include "util/text.h"
 #include "util/timevalue.h"
@@ -29,11 +33,12 @@ const std::string& script(std::string_view ext) {
 
 // Reads `bytes` line by line once per iteration.
 void read_all_lines(benchmark::State& state, const std::string& bytes) {
-  std::string lin;
   for (auto _ : state) {
     InStream in = InStream::from_memory(bytes);
+    Report report;
+    Lines lines(in, report);
     size_t n = 0;
-    while (qfgets(lin, kLineLimit, in)) n += lin.size();
+    while (auto line = lines.qfgets()) n += line->text.size();
     benchmark::DoNotOptimize(n);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
@@ -54,21 +59,6 @@ void BM_qfgets(benchmark::State& state) {
   state.SetLabel(state.range(0) == 0 ? "CR LF" : state.range(0) == 1 ? "LF" : "CR");
 }
 BENCHMARK(BM_qfgets)->Arg(0)->Arg(1)->Arg(2);
-
-// The same lines handed over in place, as the readers take them.
-void BM_qfgets_in_place(benchmark::State& state) {
-  const std::string& bytes = script("ssa");
-  std::string spare;
-  LineRef lin;
-  for (auto _ : state) {
-    InStream in = InStream::from_memory(bytes);  // a copy, which the reads change
-    size_t n = 0;
-    while (qfgets(lin, spare, kLineLimit, in)) n += lin.size();
-    benchmark::DoNotOptimize(n);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-}
-BENCHMARK(BM_qfgets_in_place);
 
 // One line far beyond the limit, handed over in pieces.
 void BM_qfgets_long_line(benchmark::State& state) {
@@ -142,19 +132,18 @@ void BM_scan_number(benchmark::State& state) {
 }
 BENCHMARK(BM_scan_number);
 
-void BM_append_clock(benchmark::State& state) {
-  std::string out;
+void BM_clock_print(benchmark::State& state) {
+  char out[2 * Clock::kMaxText];
   int64_t t = 0;
   for (auto _ : state) {
-    out.clear();
     t = (t + 37) % 360000;
-    append_tenths(out, t);
-    append_clock(out, t / 36000, t / 600 % 60, t / 10 % 60, t % 100);
-    benchmark::DoNotOptimize(out.data());
+    char* p = Clock::of_tenths(t).print(out);
+    p = Clock::of_fields(t / 36000, t / 600 % 60, t / 10 % 60, t % 100).print(p);
+    benchmark::DoNotOptimize(p);
   }
   state.SetItemsProcessed(state.iterations() * 2);
 }
-BENCHMARK(BM_append_clock);
+BENCHMARK(BM_clock_print);
 
 void BM_nextnonspc(benchmark::State& state) {
   const std::string line = "E 1 0:00:01.00 0:00:03.50 Main Bob Hello there, general";
@@ -184,11 +173,11 @@ void reader_bench(benchmark::State& state, std::string_view ext, bool echo) {
     InStream in = InStream::from_memory(bytes);
     file.clear_contents();
     console.clear_contents();
-    Output out(file, console, echo);
-    benchmark::DoNotOptimize(format->reader(in, out));
+    Diagnostics found;
+    benchmark::DoNotOptimize(read_stream(format->reader, in, file, console, echo, found));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-  state.counters["out_bytes"] = static_cast<double>(file.contents().size());
+  state.counters["out_bytes"] = static_cast<double>(file.take_contents().size());
 }
 
 #define QUORVEX_READER_BENCH(name, ext)                                                      \

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "library/convert.h"
 #include "library/formats.h"
-#include "output/output.h"
 #include "output/sink.h"
 #include "util/diagnostics.h"
 #include "util/instream.h"
@@ -30,7 +30,7 @@ namespace {
   std::abort();
 }
 
-// The conversion by hand: header, reader, warnings.
+// The conversion inside the library, beneath its interface.
 struct Model {
   std::string output;
   int status;
@@ -43,16 +43,9 @@ Model model(const quorvex::Format& format, std::string_view input) {
   Sink file = Sink::memory();
   Sink console = Sink::memory();
   Diagnostics found;
-  if (in.encoding_guessed())
-    found.warn(0, in.encoding() == InStream::Encoding::kUtf16Be ? "no byte order mark: read as UTF-16 big-endian"
-                                                                : "no byte order mark: read as UTF-16 little-endian");
-  in.report_to(&found);
-  Output out(file, console, false);
-  out.convert_from(in);
-  write_header(out);
   Model m;
-  m.status = format.reader(in, out);
-  m.output = file.contents();
+  m.status = convert_stream(format, in, file, console, false, found);
+  m.output = file.take_contents();
   m.lines = found.lines("");
   for (std::string& line : m.lines)
     if (!line.empty() && line.back() == '\n') line.pop_back();

@@ -41,12 +41,12 @@ struct Strip {
   std::string outside;
 };
 
-Strip strip_with(void (*strip)(LineRef, std::string_view*, size_t), std::string_view line,
+Strip strip_with(void (*strip)(WritableText, std::string_view*, size_t), std::string_view line,
                  const std::vector<std::string_view>& at) {
   std::string copy(line);
   std::vector<std::string_view> views;
   for (const std::string_view v : at) views.emplace_back(copy.data() + (v.data() - line.data()), v.size());
-  strip(LineRef(copy.data(), copy.size()), views.data(), views.size());
+  strip(WritableText(copy.data(), copy.size()), views.data(), views.size());
   Strip r;
   for (const std::string_view v : views) r.fields.emplace_back(static_cast<size_t>(v.data() - copy.data()), v);
   std::vector<bool> inside(copy.size(), false);
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Strip b = strip_with(stripspc_fields_plain, line, at);
   if (a.fields != b.fields) fail("stripspc_fields: a field differs");
   if (a.outside != b.outside) fail("stripspc_fields: a byte outside the fields differs");
-  const Strip untouched = strip_with([](LineRef, std::string_view*, size_t) {}, line, at);
+  const Strip untouched = strip_with([](WritableText, std::string_view*, size_t) {}, line, at);
   if (b.outside != untouched.outside) fail("stripspc_fields: a byte outside the fields changed");
   return 0;
 }

@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++kind;
     pieces.clear();
   }
-  if (plain.contents() != want) fail("a line differs from its pieces joined");
-  if (console.contents() != want) fail("the echo differs from the file");
-  if (wide.contents() != test_support::crlf(want)) fail("a CR LF line differs from its pieces joined");
+  if (plain.take_contents() != want) fail("a line differs from its pieces joined");
+  if (console.take_contents() != want) fail("the echo differs from the file");
+  if (wide.take_contents() != test_support::crlf(want)) fail("a CR LF line differs from its pieces joined");
   return 0;
 }

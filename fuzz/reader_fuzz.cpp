@@ -1,9 +1,9 @@
 // libFuzzer target for one reader entry point, named at build time by
-// FUZZ_TARGET (see checks.h): the input bytes are the script.
+// FUZZ_TARGET (see tests/support/checks.h): the input bytes are the script.
 #include <cstdio>
 #include <cstdlib>
 
-#include "checks.h"
+#include "support/checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const quorvex::fuzzing::ReaderTarget* target = quorvex::fuzzing::find_reader(FUZZ_TARGET);

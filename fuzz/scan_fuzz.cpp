@@ -1,6 +1,7 @@
-// libFuzzer target for the scanning shortcuts: strpos against strpos_plain,
-// scan_number against scan_number_general and nextnonspc against
-// nextnonspc_plain, on any text and at any place in it.
+// libFuzzer target for the scanning shortcuts: strpos against strpos_plain
+// and scan_number against scan_number_general, on any text and at any place
+// in it; and the Scanner
+// against sscanf on the readers' patterns.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/scan_model.h"
 #include "util/text.h"
 
 using namespace quorvex;
@@ -35,7 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const NumberScan fast = scan_number(text, pos), plain = detail::scan_number_general(text, pos);
     if (fast.value != plain.value || fast.end != plain.end || fast.digits != plain.digits)
       fail("scan_number differs");
-    if (nextnonspc(text, pos) != nextnonspc_plain(text, pos)) fail("nextnonspc differs");
+  }
+  if (!test_support::has_long_number(text)) {
+    const std::string scanned = test_support::scanner_against_sscanf(text.substr(0, 256));
+    if (!scanned.empty()) fail(scanned.c_str());
   }
   return 0;
 }

@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "util/bytes.h"
-#include "util/clocktext.h"
+#include "output/clock.h"
+#include "support/lines.h"
 #include "util/instream.h"
+#include "util/lines.h"
+#include "util/report.h"
 #include "util/text.h"
 #include "util/timevalue.h"
+#include "support/stream.h"
 
 using namespace quorvex;
 
@@ -25,20 +29,19 @@ namespace {
   std::abort();
 }
 
-// One byte at a time with the one-byte push-back; the line's text ends at
+// One byte at a time, looking one byte ahead after a CR; the line's text ends at
 // its first NUL, the rest of the line is consumed all the same.
 bool plain_qfgets(std::string& buf, int32_t limit, InStream& in) {
   std::string got;
   for (;;) {
-    const int c = in.getc();
+    const int c = test_support::getc(in);
     if (c < 0) {
       if (got.empty()) return false;
       break;
     }
     if (c == '\r') {
       got.push_back('\n');
-      const int d = in.getc();
-      if (d >= 0 && d != '\n') in.ungetc(d);
+      if (test_support::peekc(in) == '\n') test_support::getc(in);
       break;
     }
     got.push_back(static_cast<char>(c));
@@ -99,9 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     InStream a = InStream::from_memory(body);
     InStream b = InStream::from_memory(body);
+    Report report;
+    Lines lines(a, report, limit);
     std::string x = "before", y = "before";
     for (;;) {
-      const bool got_x = qfgets(x, limit, a);
+      const bool got_x = test_support::qfgets(x, lines);
       const bool got_y = plain_qfgets(y, limit, b);
       if (got_x != got_y) fail("qfgets: lines end differently");
       if (!got_x) break;
@@ -122,7 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (stripspc(t) != plain_stripspc(text)) fail("stripspc differs");
     const size_t step = 1 + text.size() / 64;
     for (size_t pos = 0; pos <= text.size(); pos += step) {
-      if (nextnonspc(text, pos) != nextnonspc_plain(text, pos)) fail("nextnonspc differs");
+      size_t next = pos;  // byte by byte: the word, then the white space after it
+      while (next < text.size() && !is_space(text[next])) ++next;
+      while (next < text.size() && is_space(text[next])) ++next;
+      if (nextnonspc(text, pos) != next) fail("nextnonspc differs");
       size_t word = pos, blank = pos;
       while (word < text.size() && !is_space(text[word])) ++word;
       while (blank < text.size() && is_space(text[blank])) ++blank;
@@ -135,7 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view hay = std::string_view(text).substr(split);
     for (bool caseblind : {false, true})
       if (strpos(pattern, hay, caseblind) != strpos_plain(pattern, hay, caseblind)) fail("strpos differs");
-    if (sign_of(stricmp(pattern, hay)) != plain_stricmp(pattern, hay)) fail("stricmp differs");
     if (iequals(pattern, hay) != (plain_stricmp(pattern, hay) == 0)) fail("iequals differs");
   }
 
@@ -154,8 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         n.digits != (end != start))
       fail("scan_number differs from strtoll");
     const std::string_view rest = std::string_view(text).substr(pos);
-    if (atoll(rest) != want || atoi(rest) != saturate32(want) || atol(rest) != saturate32(want))
-      fail("atoi, atol or atoll differs");
+    if (atoi(rest) != saturate32(want) || atol(rest) != saturate32(want)) fail("atoi or atol differs");
   }
 
   // copy_bytes is memcpy, for every length and every offset into a buffer.
@@ -179,19 +185,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The clock fields as the readers give them: hours of any size, the rest
   // of either sign and mostly small.
   const int64_t m = w % 200, s = u % 200, f = z % 1000;
-  out.clear();
-  append_clock(out, v / 4, m, s, f);
-  if (out != printed("%" PRId64 ":%02" PRId64 ":%02" PRId64 ".%02" PRId64, v / 4, m, s, f))
-    fail("append_clock differs from printf");
   char clock[kClockText];
-  if (std::string(clock, put_clock(clock, v / 4, m, s, f)) != out) fail("put_clock differs from append_clock");
-  out.clear();
-  append_tenths(out, v);
-  if (out != printed("%" PRId64 ":%02" PRId64 ":%02" PRId64 ".%02" PRId64, v / 36000, (v / 600) % 60, (v / 10) % 60,
-                     (v % 10) * 10))
-    fail("append_tenths differs from printf");
-  if (std::string(clock, put_tenths(clock, v)) != out) fail("put_tenths differs from append_tenths");
-  if (Clock::of_tenths(v).text() != out) fail("Clock of tenths differs from append_tenths");
+  const std::string fields(clock, put_clock(clock, v / 4, m, s, f));
+  if (fields != printed("%" PRId64 ":%02" PRId64 ":%02" PRId64 ".%02" PRId64, v / 4, m, s, f))
+    fail("put_clock differs from printf");
+  if (Clock::of_tenths(v).text() != printed("%" PRId64 ":%02" PRId64 ":%02" PRId64 ".%02" PRId64, v / 36000,
+                                            (v / 600) % 60, (v / 10) % 60, (v % 10) * 10))
+    fail("Clock of tenths differs from printf");
   if (Clock::of_fields(v / 4, m, s, f).text() != std::string(clock, put_clock(clock, v / 4, m, s, f)))
     fail("Clock of fields differs from put_clock");
   const TimeValue tv{static_cast<uint32_t>(w), static_cast<uint32_t>(u)};

@@ -1,8 +1,8 @@
-// libFuzzer target for strtotime, timetostr and cmptime (see checks.h).
+// libFuzzer target for strtotime, timetostr and cmptime (see tests/support/checks.h).
 #include <cstdio>
 #include <cstdlib>
 
-#include "checks.h"
+#include "support/checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string fault = quorvex::fuzzing::check_time({reinterpret_cast<const char*>(data), size});

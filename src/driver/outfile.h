@@ -42,10 +42,6 @@ class PendingOutput {
   // which is never written (it has no error number of its own).
   bool not_regular() const { return not_regular_; }
 
-  // The temporary file's name while there is one (for tests); a new output
-  // on Linux has none: its file has no name until it is complete.
-  const std::string& temp_path() const { return temp_; }
-
  private:
   std::string path_;  // where the finished file goes (links resolved)
   std::string temp_;  // empty when there is no temporary file

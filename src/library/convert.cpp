@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "output/output.h"
+#include "util/lines.h"
+#include "util/report.h"
 
 namespace quorvex {
 
@@ -48,18 +50,27 @@ InStream open_input(std::string_view input) {
   return InStream::from_memory(input);
 }
 
+// The parts of one conversion: the input's lines, the report that names
+// them, and the output whose line builders warn into the same report.
+ReaderStatus run_reader(Reader reader, InStream& in, Sink& file, Sink& console, bool echo, Diagnostics& found,
+                        bool header) {
+  Report report(found);
+  Lines lines(in, report);
+  Output out(file, console, echo, &report);
+  if (header) write_header(out);
+  return reader(lines, out, report);
+}
+
 }  // namespace
 
 ReaderStatus convert_stream(const Format& format, InStream& in, Sink& file, Sink& console, bool echo,
                             Diagnostics& found) {
   note_encoding(in, found);
-  in.report_to(&found);
-  Output out(file, console, echo);
-  out.convert_from(in);
-  write_header(out);
-  const ReaderStatus status = format.reader(in, out);
-  in.report_to(nullptr);
-  return status;
+  return run_reader(format.reader, in, file, console, echo, found, true);
+}
+
+ReaderStatus read_stream(Reader reader, InStream& in, Sink& file, Sink& console, bool echo, Diagnostics& found) {
+  return run_reader(reader, in, file, console, echo, found, false);
 }
 
 MemoryConversion convert_memory(const Format& format, std::string_view input, bool crlf, bool echo) {

@@ -45,4 +45,9 @@ struct MemoryConversion {
 // `crlf`. Throws std::bad_alloc or std::length_error when memory runs out.
 MemoryConversion convert_memory(const Format& format, std::string_view input, bool crlf, bool echo);
 
+// The same without the header and the encoding's note: the reader alone,
+// with the parts of a conversion made as convert_stream makes them. For
+// the tests and fuzz targets of the readers.
+ReaderStatus read_stream(Reader reader, InStream& in, Sink& file, Sink& console, bool echo, Diagnostics& found);
+
 }  // namespace quorvex

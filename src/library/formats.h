@@ -10,11 +10,10 @@
 
 namespace quorvex {
 
-using Reader = ReaderStatus (*)(InStream& in, Output& out);
+using Reader = ReaderStatus (*)(Lines& lines, Output& out, const Report& report);
 
 struct Format {
   std::string_view extension;    // compared case-blind, without the "."
-  int16_t number;                // the format number, its index in the table
   std::string_view description;  // on the "Converting" line
   std::string_view usage;        // its line in the usage text, tab and line feed included
   Reader reader;                 // the TurboTitle rows hand their kind to the one reader
@@ -22,19 +21,23 @@ struct Format {
 };
 
 inline constexpr std::array<Format, 10> formats = {{
-    {"tts", 0, "TurboTitle", "\t.tts (TurboTitle script)\n",
-     [](InStream& in, Output& out) { return translate_TTS(in, out, TurboTitleKind::kTurboTitle); }},
-    {"tt", 1, "Old-TurboTitle", "\t.tt  (Old TurboTitle script)\n",
-     [](InStream& in, Output& out) { return translate_TTS(in, out, TurboTitleKind::kOldTurboTitle); }},
-    {"pjs", 2, "Phoenix Japanimation Society", "\t.pjs (Phoenix Japanimation Society script)\n", translate_PJS},
-    {"tim", 3, "Generic", "\t.tim (generic timed script)\n", translate_PJS},
-    {"pan", 4, "Panimator", "\t.pan (Panimator script)\n", translate_PAN},
-    {"sb", 5, "Subtitle", "\t.sb  (Old, obscure Subtitle script - rename from .sub extension to .sb)\n",
+    {"tts", "TurboTitle", "\t.tts (TurboTitle script)\n",
+     [](Lines& lines, Output& out, const Report& report) {
+       return translate_TTS(lines, out, report, TurboTitleKind::kTurboTitle);
+     }},
+    {"tt", "Old-TurboTitle", "\t.tt  (Old TurboTitle script)\n",
+     [](Lines& lines, Output& out, const Report& report) {
+       return translate_TTS(lines, out, report, TurboTitleKind::kOldTurboTitle);
+     }},
+    {"pjs", "Phoenix Japanimation Society", "\t.pjs (Phoenix Japanimation Society script)\n", translate_PJS},
+    {"tim", "Generic", "\t.tim (generic timed script)\n", translate_PJS},
+    {"pan", "Panimator", "\t.pan (Panimator script)\n", translate_PAN},
+    {"sb", "Subtitle", "\t.sb  (Old, obscure Subtitle script - rename from .sub extension to .sb)\n",
      translate_SB},
-    {"zeg", 6, "ZeroG", "\t.zeg (ZeroG script)\n", translate_ZEG},
-    {"scr", 7, "MacSubtitler", "\t.scr (MacSubtitler script)\n", translate_SCR},
-    {"ssa", 8, "SubStation Alpha", "\t.ssa (SubStation Alpha script)\n", translate_SSA},
-    {"sub", 9, "SubSonic", "\t.sub (SubSonic script)\n", translate_SUB, true},
+    {"zeg", "ZeroG", "\t.zeg (ZeroG script)\n", translate_ZEG},
+    {"scr", "MacSubtitler", "\t.scr (MacSubtitler script)\n", translate_SCR},
+    {"ssa", "SubStation Alpha", "\t.ssa (SubStation Alpha script)\n", translate_SSA},
+    {"sub", "SubSonic", "\t.sub (SubSonic script)\n", translate_SUB, true},
 }};
 
 // The format of an extension (case-blind), if it is one of ours.

@@ -6,6 +6,8 @@ namespace quorvex {
 
 void makecomment(std::string_view text, Output& out) { put_line(out, {"# ", text}); }
 
+void tell_stop_before_start(const Report& report, int64_t line) { report.warn_untold(line, kStopBeforeStart); }
+
 StyleDirective::StyleDirective(int64_t slot) : text_("#D") {
   append_dec(text_, slot);
   text_.push_back(' ');

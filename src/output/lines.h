@@ -8,18 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "output/clock.h"
 #include "output/output.h"
 #include "util/bytes.h"
-#include "util/clocktext.h"
 
 namespace quorvex {
 
 // The warning for an event line that stops before it starts.
 inline constexpr std::string_view kStopBeforeStart = "stop time before start time";
-// The warnings of the readers whose texts stand between time marks
-// (Panimator, MacSubtitler) for text that no pair of marks holds.
-inline constexpr std::string_view kTextBeforeFirstMark = "text before the first time mark: left out";
-inline constexpr std::string_view kTextAfterLastMark = "text after the last time mark has no stop time: left out";
+// The directive field of a dialogue event, in front of its text.
+inline constexpr std::string_view kDialogue = "D ";
 
 // "# " + text + "\n": a comment line.
 void makecomment(std::string_view text, Output& out);
@@ -40,6 +38,14 @@ class LineRoom {
   Output& out_;
   char* begin_;
 };
+
+// The one check of an event's times: an event line that stops before it
+// starts is told about (tell_stop_before_start), unless its input line was
+// told about already.
+inline bool stops_before_start(const Clock& start, const Clock& stop) { return stop.before(start); }
+// Out of line, so that the event builders stay small enough to be inlined
+// where their times' kinds are known.
+[[gnu::cold]] void tell_stop_before_start(const Report& report, int64_t line);
 
 namespace detail {
 // The pieces of `a` and then of `b`, and "\n", as one line written in place.
@@ -79,9 +85,11 @@ inline void put_event(Output& out, std::string_view label, std::string_view star
 
 // Event lines whose times are printed straight into the line (see Clock):
 // the usual way, since a time printed apart would be copied once more.
-inline void put_event(Output& out, std::string_view label, const Clock& start, const Clock& stop,
-                      std::initializer_list<std::string_view> rest) {
-  if (stop.before(start) && label.empty()) out.warn_untold(out.line(), kStopBeforeStart);
+// Always inline: where the clocks are made in sight of the call, only their
+// kinds' printers stay.
+[[gnu::always_inline]] inline void put_event(Output& out, std::string_view label, const Clock& start,
+                                             const Clock& stop, std::initializer_list<std::string_view> rest) {
+  if (label.empty() && stops_before_start(start, stop)) tell_stop_before_start(out.report(), out.report().line());
   size_t n = label.size() + 2 * Clock::kMaxText + 3;
   for (std::string_view s : rest) n += s.size();
   LineRoom line(out, n);
@@ -94,8 +102,8 @@ inline void put_event(Output& out, std::string_view label, const Clock& start, c
   *p++ = '\n';
   line.commit(p);
 }
-inline void put_event(Output& out, const Clock& start, const Clock& stop,
-                      std::initializer_list<std::string_view> rest) {
+[[gnu::always_inline]] inline void put_event(Output& out, const Clock& start, const Clock& stop,
+                                             std::initializer_list<std::string_view> rest) {
   put_event(out, std::string_view(), start, stop, rest);
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "output/sink.h"
-#include "util/instream.h"
+#include "util/report.h"
 
 namespace quorvex {
 
@@ -16,7 +16,9 @@ namespace quorvex {
 // one of the two use file_only() and console_only().
 class Output {
  public:
-  Output(Sink& file, Sink& console, bool echo) : file_(file), console_(console), echo_(echo) {}
+  // Warnings of the line builders go to `report` (nowhere when null).
+  Output(Sink& file, Sink& console, bool echo, const Report* report = nullptr)
+      : file_(file), console_(console), echo_(echo), report_(report != nullptr ? *report : kNowhere) {}
 
   void put(std::string_view s) {
     assert(!room_open_ && "nothing is written while a room is open");
@@ -33,19 +35,8 @@ class Output {
   }
   bool echo() const { return echo_; }
 
-  // The input being converted, whose lines the builders' warnings name.
-  void convert_from(const InStream& in) { source_ = &in; }
-  // The input line read last (0 before the first, or with no input set).
-  int64_t line() const { return source_ ? source_->line() : 0; }
-  // A warning about the input line read last, or about line `line` (see
-  // InStream::warn_at).
-  void warn(std::string_view text) const { warn_at(line(), text); }
-  void warn_at(int64_t line, std::string_view text) const {
-    if (source_) source_->warn_at(line, text);
-  }
-  void warn_untold(int64_t line, std::string_view text) const {
-    if (source_) source_->warn_untold(line, text);
-  }
+  // The conversion's report, for the warnings of the line builders.
+  const Report& report() const { return report_; }
 
  private:
   friend class LineRoom;  // the line builders of output/lines.h
@@ -71,7 +62,8 @@ class Output {
   Sink& file_;
   Sink& console_;
   bool echo_;
-  const InStream* source_ = nullptr;
+  static inline const Report kNowhere{};
+  const Report& report_;
   char* room_ = nullptr;
 #ifndef NDEBUG
   bool room_open_ = false;

@@ -22,9 +22,10 @@
 
 #include "output/lines.h"
 #include "output/output.h"
+#include "readers/marks.h"
 #include "readers/readers.h"
-#include "util/instream.h"
 #include "util/lines.h"
+#include "util/report.h"
 #include "util/text.h"
 #include "util/timevalue.h"
 
@@ -36,9 +37,6 @@ constexpr char kCommand = '/';     // first character of a command line
 constexpr char kMark = 'd';        // "/d": a time mark
 constexpr char kContinue = 'c';    // "/c": the next mark closes nothing
 constexpr char kNoCommand = '\0';  // after a text line, or a line that is only "/"
-
-// The directive field in front of the event text.
-constexpr std::string_view kDirective = "D ";
 
 constexpr std::string_view kMarkWithoutSeconds = "time mark without its seconds: read as 0";
 
@@ -59,11 +57,11 @@ bool is_mark_line(std::string_view line) { return line.size() >= 2 && line[0] ==
 // Each is read as a decimal number: a sign and digits, the rest of the word
 // ignored, 0 without digits. A line that ends with its first word ("/d 12")
 // has hundredths 0.
-Mark read_mark(std::string_view line, const InStream& in) {
+Mark read_mark(std::string_view line, const Report& report) {
   const size_t seconds_at = skip_space(line, 2);
   const size_t hundredths_at = nextnonspc(line, seconds_at);
   const NumberScan seconds = scan_number(line, seconds_at);  // atoi
-  if (!seconds.digits) in.warn(kMarkWithoutSeconds);
+  if (!seconds.digits) report.warn(kMarkWithoutSeconds);
   return {saturate32(seconds.value), atoi(line.substr(hundredths_at))};
 }
 
@@ -74,35 +72,20 @@ Clock clock_of(const Mark& mark) { return Clock::of_seconds(mark.seconds, mark.h
 
 }  // namespace
 
-ReaderStatus translate_PAN(InStream& in, Output& out) {
-  // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
-  std::string spare;
-  LineRef lin;
-  std::string tmp;  // the event's text so far: " " before each text line
-
-  // Nothing counts before the first mark.
-  std::string_view line;
-  bool text_before = false;
-  do {
-    if (!qfgets(lin, spare, kLineLimit, in)) return 0;
-    line = tstrip(std::string_view(lin));
-    if (!line.empty() && !is_command_line(line) && !text_before) {
-      text_before = true;
-      in.warn(kTextBeforeFirstMark);
-    }
-  } while (!is_mark_line(line));
-  Mark mark = read_mark(line, in);
+ReaderStatus translate_PAN(Lines& lines, Output& out, const Report& report) {
+  // Nothing counts before the first mark; command lines are no text.
+  const auto first = first_mark(lines, report, is_mark_line, [](std::string_view line) { return !is_command_line(line); });
+  if (!first) return 0;
+  Mark mark = read_mark(*first, report);
   char previous = kMark;
-  int64_t text_from = 0;  // the input line of the event's first text line
+  MarkedText text;
 
-  while (qfgets(lin, spare, kLineLimit, in)) {
-    line = tstrip(std::string_view(lin));
+  while (auto lin = lines.qfgets()) {
+    const std::string_view line = tstrip(lin->text);
     if (line.empty()) continue;
 
     if (!is_command_line(line)) {
-      if (tmp.empty()) text_from = in.line();
-      tmp += ' ';
-      tmp += line;
+      text.add(line, lines.number());
       previous = kNoCommand;
       continue;
     }
@@ -110,15 +93,14 @@ ReaderStatus translate_PAN(InStream& in, Output& out) {
     // A mark closes the event unless it follows a "/c"; any other command
     // leaves the mark and the text as they are.
     if (is_mark_line(line) && previous != kContinue) {
-      const Mark closing = read_mark(line, in);
-      put_event(out, clock_of(mark), clock_of(closing), {kDirective, tmp});
-      tmp.clear();
+      const Mark closing = read_mark(line, report);
+      put_event(out, clock_of(mark), clock_of(closing), {kDialogue, text.text()});
+      text.clear();
       mark = closing;
     }
     previous = command_of(line);
   }
-  // Text after the last mark has no stop time.
-  if (!tmp.empty()) in.warn_at(text_from, kTextAfterLastMark);
+  text.finish(report);
   return 0;
 }
 

@@ -13,34 +13,30 @@
 #include "output/lines.h"
 #include "output/output.h"
 #include "readers/readers.h"
-#include "util/clocktext.h"
-#include "util/instream.h"
+#include "output/clock.h"
 #include "util/lines.h"
+#include "util/report.h"
+#include "util/scan.h"
 #include "util/text.h"
 
 namespace quorvex {
 
 namespace {
 
-// The directive field of a text that opens with a letter or "[".
-constexpr std::string_view kDialogue = "D ";
-
 constexpr std::string_view kNoQuote = "timed line without a double quote: kept as a comment";
 
-// The two times that open a timed line, as "%ld,%ld" reads them.
+// The two times that open a timed line, as "%ld,%ld" reads them; a stop
+// that does not scan takes the start's value.
 struct Times {
-  int32_t start, stop;
+  int32_t start = 0, stop = 0;
 };
 
-// The stop follows a comma right after the start (blanks and a sign may come
-// before its digits). A stop that does not scan takes the start's value.
 Times read_times(std::string_view line) {
-  const NumberScan start = scan_number(line, 0);
-  Times times{saturate32(start.value), saturate32(start.value)};
-  if (start.end < line.size() && line[start.end] == ',') {
-    const NumberScan stop = scan_number(line, start.end + 1);
-    if (stop.digits) times.stop = saturate32(stop.value);
-  }
+  Times times;
+  Scanner scan(line);
+  scan.num(times.start);
+  times.stop = times.start;
+  scan.lit(',').num(times.stop);
   return times;
 }
 
@@ -54,20 +50,19 @@ std::string_view quoted_text(std::string_view line, size_t open) {
 
 // White space before the closing quote would vanish from the output line:
 // each such byte becomes "~".
-void mark_trailing_blanks(LineRef text) {
+void mark_trailing_blanks(WritableText text) {
   for (size_t n = text.size(); n > 0 && is_space(text[n - 1]); --n) text[n - 1] = '~';
 }
 
+// A text that opens with a letter or "[" is dialogue.
 bool opens_dialogue(std::string_view text) { return !text.empty() && (is_alpha(text[0]) || text[0] == '['); }
 
 }  // namespace
 
-ReaderStatus translate_PJS(InStream& in, Output& out) {
-  // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
-  std::string spare;
-  LineRef lin;
-  while (qfgets(lin, spare, kLineLimit, in)) {
-    const std::string_view line = tstrip(lin.view());
+ReaderStatus translate_PJS(Lines& lines, Output& out, const Report& report) {
+  // The text's trailing blanks are marked where they stand.
+  while (auto lin = lines.qfgets_writable()) {
+    const std::string_view line = tstrip(lin->text.view());
     if (line.empty()) continue;
     if (!is_digit(line[0])) {
       makecomment(line, out);
@@ -78,13 +73,13 @@ ReaderStatus translate_PJS(InStream& in, Output& out) {
     // is kept whole as a comment.
     const size_t open = line.find('"');
     if (open == std::string_view::npos) {
-      in.warn(kNoQuote);
+      report.warn(kNoQuote);
       makecomment(line, out);
       continue;
     }
     const Times times = read_times(line);
     const std::string_view text = quoted_text(line, open);
-    mark_trailing_blanks(lin.part(text));
+    mark_trailing_blanks(lin->text.part(text));
     put_event(out, Clock::of_tenths(times.start), Clock::of_tenths(times.stop),
               {opens_dialogue(text) ? kDialogue : std::string_view(), text});
   }

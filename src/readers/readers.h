@@ -1,5 +1,6 @@
-// The readers' entry points. Each reads its input to the end, writes every
-// line of the conversion to `out` (the driver has written the header), and
+// The readers' entry points. Each reads its input's lines to the end, writes
+// every line of the conversion to `out` (the header is written already),
+// tells `report` about the lines it could not convert as they stand, and
 // returns a ReaderStatus.
 #pragma once
 
@@ -7,8 +8,9 @@
 
 namespace quorvex {
 
-class InStream;
+class Lines;
 class Output;
+class Report;
 
 // What a reader returns, as the driver takes it:
 //   0          the file converted without a fault;
@@ -27,13 +29,13 @@ using ReaderStatus = int16_t;
 // TurboTitle texts start with a word of their own; Old TurboTitle texts do not.
 enum class TurboTitleKind : uint8_t { kTurboTitle, kOldTurboTitle };
 
-ReaderStatus translate_TTS(InStream& in, Output& out, TurboTitleKind kind);
-ReaderStatus translate_PJS(InStream& in, Output& out);
-ReaderStatus translate_PAN(InStream& in, Output& out);
-ReaderStatus translate_SB(InStream& in, Output& out);
-ReaderStatus translate_ZEG(InStream& in, Output& out);
-ReaderStatus translate_SCR(InStream& in, Output& out);
-ReaderStatus translate_SSA(InStream& in, Output& out);
-ReaderStatus translate_SUB(InStream& in, Output& out);
+ReaderStatus translate_TTS(Lines& lines, Output& out, const Report& report, TurboTitleKind kind);
+ReaderStatus translate_PJS(Lines& lines, Output& out, const Report& report);
+ReaderStatus translate_PAN(Lines& lines, Output& out, const Report& report);
+ReaderStatus translate_SB(Lines& lines, Output& out, const Report& report);
+ReaderStatus translate_ZEG(Lines& lines, Output& out, const Report& report);
+ReaderStatus translate_SCR(Lines& lines, Output& out, const Report& report);
+ReaderStatus translate_SSA(Lines& lines, Output& out, const Report& report);
+ReaderStatus translate_SUB(Lines& lines, Output& out, const Report& report);
 
 }  // namespace quorvex

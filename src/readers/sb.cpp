@@ -21,8 +21,8 @@
 #include "output/lines.h"
 #include "output/output.h"
 #include "readers/readers.h"
-#include "util/instream.h"
 #include "util/lines.h"
+#include "util/report.h"
 #include "util/text.h"
 #include "util/timevalue.h"
 
@@ -36,9 +36,6 @@ constexpr int kTextLines = 5;
 constexpr ReaderStatus kWhole = 0;     // the input ended after a complete record
 constexpr ReaderStatus kCutShort = 1;  // the input ended inside a record
 
-// The directive field in front of the event text.
-constexpr std::string_view kDirective = "D ";
-
 constexpr std::string_view kNoNumber = "time line without a number: read as 0";
 constexpr std::string_view kRecordLeftOut = "the input ends inside a record: the record is left out";
 constexpr std::string_view kRecordCutShort = "the input ends inside a record's text: its missing lines are empty";
@@ -50,19 +47,17 @@ struct RecordTime {
   int32_t seconds = 0;
 };
 
-// One line read as a decimal number (a sign and digits, whatever follows
-// ignored, 0 without digits). False at the end of the input.
-bool read_number_line(LineRef& lin, std::string& spare, InStream& in, int32_t& number) {
-  if (!qfgets(lin, spare, kLineLimit, in)) return false;
-  const NumberScan scan = scan_number(lin);
-  if (!scan.digits) in.warn(kNoNumber);
-  number = saturate32(scan.value);
+// Three lines, each read as a decimal number (a sign and digits, whatever
+// follows ignored, 0 without digits). False at the end of the input.
+bool read_time(Lines& lines, const Report& report, RecordTime& time) {
+  for (int32_t* field : {&time.hours, &time.minutes, &time.seconds}) {
+    const auto lin = lines.qfgets();
+    if (!lin) return false;
+    const NumberScan scan = scan_number(lin->text);
+    if (!scan.digits) report.warn(kNoNumber);
+    *field = saturate32(scan.value);
+  }
   return true;
-}
-
-bool read_time(LineRef& lin, std::string& spare, InStream& in, RecordTime& clock) {
-  return read_number_line(lin, spare, in, clock.hours) && read_number_line(lin, spare, in, clock.minutes) &&
-         read_number_line(lin, spare, in, clock.seconds);
 }
 
 // A time as the event line shows it: "H:MM:SS.00", each field as read.
@@ -70,24 +65,21 @@ Clock clock_of(const RecordTime& time) { return Clock::of_fields(time.hours, tim
 
 }  // namespace
 
-ReaderStatus translate_SB(InStream& in, Output& out) {
-  // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
-  std::string spare;
-  LineRef lin;
+ReaderStatus translate_SB(Lines& lines, Output& out, const Report& report) {
   std::string text;
 
   for (;;) {
     // Lines 1 to 4, not used: the input may end before a record, not inside one.
-    if (!qfgets(lin, spare, kLineLimit, in)) return kWhole;
+    if (!lines.qfgets()) return kWhole;
     for (int line = 2; line <= kUnusedLines; ++line) {
-      if (!qfgets(lin, spare, kLineLimit, in)) {
-        in.warn(kRecordLeftOut);
+      if (!lines.qfgets()) {
+        report.warn(kRecordLeftOut);
         return kCutShort;
       }
     }
     RecordTime start, stop;
-    if (!read_time(lin, spare, in, start) || !read_time(lin, spare, in, stop)) {
-      in.warn(kRecordLeftOut);
+    if (!read_time(lines, report, start) || !read_time(lines, report, stop)) {
+      report.warn(kRecordLeftOut);
       return kCutShort;
     }
 
@@ -95,18 +87,19 @@ ReaderStatus translate_SB(InStream& in, Output& out) {
     text.clear();
     bool ended = false;
     for (int i = 0; i < kTextLines; ++i) {
-      if (!qfgets(lin, spare, kLineLimit, in)) {
+      const auto lin = lines.qfgets();
+      if (!lin) {
         ended = true;
         break;
       }
-      const std::string_view text_line = tstrip(std::string_view(lin));
+      const std::string_view text_line = tstrip(lin->text);
       if (text_line.empty()) continue;
       if (i > 0) text += ' ';  // even when the line before is empty
       text += text_line;
     }
-    put_event(out, clock_of(start), clock_of(stop), {kDirective, text});
+    put_event(out, clock_of(start), clock_of(stop), {kDialogue, text});
     if (ended) {
-      in.warn(kRecordCutShort);
+      report.warn(kRecordCutShort);
       return kCutShort;
     }
   }

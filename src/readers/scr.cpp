@@ -15,10 +15,11 @@
 
 #include "output/lines.h"
 #include "output/output.h"
+#include "readers/marks.h"
 #include "readers/readers.h"
-#include "util/clocktext.h"
-#include "util/instream.h"
+#include "output/clock.h"
 #include "util/lines.h"
+#include "util/report.h"
 #include "util/text.h"
 
 namespace quorvex {
@@ -40,58 +41,44 @@ int32_t mark_value(std::string_view line) { return saturate32(scan_number(line, 
 
 }  // namespace
 
-ReaderStatus translate_SCR(InStream& in, Output& out) {
-  // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
-  std::string spare;
-  LineRef lin;
-  std::string tmp;    // the text of the pending subtitle: " " and each of its lines
+ReaderStatus translate_SCR(Lines& lines, Output& out, const Report& report) {
+  // Everything before the first time mark is dropped.
+  const auto first = first_mark(lines, report, is_time_mark, [](std::string_view) { return true; });
+  if (!first) return 0;
+  int32_t mark = mark_value(*first);  // where the pending subtitle begins
+  MarkedText text;
   std::string tline;  // a command's comment
 
-  // Everything before the first time mark is dropped.
-  std::string_view line;
-  bool started = false;
-  bool dropped = false;
-  while (!started && qfgets(lin, spare, kLineLimit, in)) {
-    started = is_time_mark(line = tstrip(lin.view()));
-    if (!started && !line.empty() && !dropped) {
-      dropped = true;
-      in.warn(kTextBeforeFirstMark);
-    }
-  }
-  if (!started) return 0;
-
-  int32_t mark = mark_value(line);  // where the pending subtitle begins
-  int64_t text_from = 0;            // the input line of its first text line
-  while (qfgets(lin, spare, kLineLimit, in)) {
-    if (is_command(lin)) {
+  while (auto lin = lines.qfgets()) {
+    if (is_command(lin->text)) {
       // The command is kept whole, line end included. The gathered text
       // stays: the command sits inside the subtitle.
       tline.assign(kCommandOpen);
-      tline.append(lin.view());
+      tline.append(lin->text);
+      if (lin->ended) tline.push_back('\n');
       tline.push_back('\n');
       out.file_only(tline);
       continue;
     }
-    line = tstrip(lin.view());
+    const std::string_view line = tstrip(lin->text);
     if (line.empty()) continue;
     if (line[0] != '/') {
-      if (tmp.empty()) text_from = in.line();
-      tmp.push_back(' ');
-      tmp.append(line);
+      text.add(line, lines.number());
       continue;
     }
     if (!is_time_mark(line)) {
-      in.warn(kNotAMark);
+      report.warn(kNotAMark);
       continue;
     }
 
+    // The blank in front of the text's first line is the directive's own.
     const int32_t n = mark_value(line);
-    if (!tmp.empty()) put_event(out, Clock::of_tenths(mark), Clock::of_tenths(n), {"D", tmp});
-    tmp.clear();
+    if (!text.empty())
+      put_event(out, Clock::of_tenths(mark), Clock::of_tenths(n), {kDialogue, text.text().substr(1)});
+    text.clear();
     mark = n;
   }
-  // A text after the last mark has no stop time.
-  if (!tmp.empty()) in.warn_at(text_from, kTextAfterLastMark);
+  text.finish(report);
   return 0;
 }
 

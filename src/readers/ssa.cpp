@@ -54,7 +54,7 @@
 #include "output/output.h"
 #include "readers/readers.h"
 #include "util/fields.h"
-#include "util/instream.h"
+#include "util/report.h"
 #include "util/lines.h"
 #include "util/text.h"
 #include "util/timevalue.h"
@@ -182,7 +182,7 @@ const LineCode* find_kind(std::string_view keyword) {
 // all of which the line must hold, into f[0, fields). Every field but the
 // last then loses its white space where it stands in the line; a line with
 // too few fields is left whole, for its comment.
-bool split_line(LineRef lin, size_t colon, size_t fields, std::vector<std::string_view>& f) {
+bool split_line(WritableText lin, size_t colon, size_t fields, std::vector<std::string_view>& f) {
   const std::string_view line = lin;
   if (f.size() < fields) f.resize(fields);
   f[0] = line.substr(0, colon);
@@ -270,15 +270,15 @@ void add_margin(std::string& directive, std::string_view key, int32_t margin, in
 
 // Writes the event line of the fields `f` of a timed line, behind `label`.
 // `directive` is room for the event's directive field.
-void decode_ssaline(Fields f, std::string_view label, std::string& directive, Output& out) {
+void decode_ssaline(Fields f, std::string_view label, std::string& directive, Output& out, const Report& report) {
   constexpr EventLayout at = kEventLayout;
   const int64_t res = resolution_of(f[at.start]);
   // A time without a leading digit leaves its record as it was: zero.
   TimeValue start{}, stop{};
   const int start_read = strtotime(f[at.start], start, res);
   const int stop_read = strtotime(f[at.stop], stop, res);
-  if (start_read == 1 || stop_read == 1) out.warn(kBadTime);
-  else if (start_read != 0 || stop_read != 0) out.warn(kBadFraction);
+  if (start_read == 1 || stop_read == 1) report.warn(kBadTime);
+  else if (start_read != 0 || stop_read != 0) report.warn(kBadFraction);
 
   // The style, "D0" for the default one, then the margins that differ from
   // the style's.
@@ -349,18 +349,17 @@ int32_t convert_style(Fields f, const StyleLayout& at, int32_t styles, Output& o
 
 }  // namespace
 
-ReaderStatus translate_SSA(InStream& in, Output& out) {
+ReaderStatus translate_SSA(Lines& lines, Output& out, const Report& report) {
   makecomment("Converted SSA script - you may notice title directive redundancy.\n\n", out);
   int32_t styles = 0;
   Section section = Section::kOther;
   StyleLayout layout = kStyleLayout;  // of the style lines from here on
-  std::string spare;  // holds a line that does not lie whole in the input buffer
   std::string directive;
-  LineRef lin;
   std::vector<std::string_view> f(kMaxFields);
 
-  while (qfgets(lin, spare, kLineLimit, in)) {
-    lin = lin.part(tstrip(lin.view()));
+  // Fields lose their white space where they stand in the line.
+  while (auto read = lines.qfgets_writable()) {
+    const WritableText lin = read->text.part(tstrip(read->text.view()));
     const std::string_view line = lin;
     if (line.empty()) {
       out.file_only("\n");
@@ -380,8 +379,8 @@ ReaderStatus translate_SSA(InStream& in, Output& out) {
       continue;
     }
     if (!split_line(lin, colon, lc->kind == Kind::kStyle ? layout.fields : lc->fields, f)) {
-      if (lc->kind == Kind::kEvent) in.warn(kShortEvent);
-      if (lc->kind == Kind::kStyle) in.warn(layout.named ? kShortNamedStyle : kShortStyle);
+      if (lc->kind == Kind::kEvent) report.warn(kShortEvent);
+      if (lc->kind == Kind::kStyle) report.warn(layout.named ? kShortNamedStyle : kShortStyle);
       makecomment(line, out);
       continue;
     }
@@ -402,7 +401,7 @@ ReaderStatus translate_SSA(InStream& in, Output& out) {
         makecomment(line, out);
         break;
       case Kind::kEvent:
-        decode_ssaline(f, lc->label, directive, out);
+        decode_ssaline(f, lc->label, directive, out, report);
         break;
     }
   }

@@ -21,9 +21,10 @@
 #include "output/lines.h"
 #include "output/output.h"
 #include "readers/readers.h"
-#include "util/clocktext.h"
-#include "util/instream.h"
+#include "output/clock.h"
 #include "util/lines.h"
+#include "util/report.h"
+#include "util/scan.h"
 #include "util/nextbynumber.h"
 #include "util/text.h"
 #include "util/timevalue.h"
@@ -32,7 +33,6 @@ namespace quorvex {
 
 namespace {
 
-constexpr std::string_view kDialogue = "D ";
 constexpr std::string_view kSyncPoint = "SYNC POINT - you may want a #PAUSE command here";
 constexpr std::string_view kShift = "#SHIFT ";
 constexpr std::string_view kShiftCheck = "        # CHECK TO BE SURE";
@@ -61,23 +61,19 @@ uint32_t hundredths_to_usec(int32_t hundredths) {
 // numbered line offers the stop time its second word gives, and a start
 // line's stop time is the offer of the next line with its number.
 
-// The stop time a line offers, as the look-ahead reads it from the second
-// word: the word follows the line's number at `after_number`. A second word
-// longer than the scan's 19 characters is read whole.
-TimeValue read_offer(std::string_view line, size_t after_number) {
+// The stop time a line offers, as the look-ahead reads it from its second
+// word ("%d %s"; a word longer than the scan's 19 characters is read whole):
+// the seconds, and the hundredths after the word's first "." (none where
+// the word ends at it); a word without "." offers zero time.
+TimeValue read_offer(std::string_view word) {
   // The seconds mostly end at the word's first "."; else it is looked for
   // in the rest of the word.
-  const size_t word = skip_space(line, after_number);
-  const NumberScan seconds = scan_number(line, word);
-  size_t point = seconds.end;
-  if (point == line.size() || line[point] != '.') {
-    point = line.substr(0, skip_word(line, word)).find('.', word);
-    if (point == std::string_view::npos) return TimeValue{};
-  }
+  const NumberScan seconds = scan_number(word);
+  const size_t point =
+      seconds.end < word.size() && word[seconds.end] == '.' ? seconds.end : word.find('.', seconds.end);
+  if (point == std::string_view::npos) return TimeValue{};
   TimeValue stop{static_cast<uint32_t>(saturate32(seconds.value)), 0};
-  // The hundredths are read within the word: one that ends at the "." has none.
-  if (const size_t after = point + 1; after < line.size() && !is_space(line[after]))
-    stop.usec = hundredths_to_usec(saturate32(scan_number(line, after).value));
+  if (point + 1 < word.size()) stop.usec = hundredths_to_usec(saturate32(scan_number(word, point + 1).value));
   return stop;
 }
 
@@ -87,10 +83,11 @@ class StopTimes {
   // without a number ("%d" reads none, or 0) is never looked for; a line
   // whose number has not come before gives its time to no line.
   void offer(std::string_view line) {
-    const NumberScan number = scan_number(line);
-    if (number.value == 0) return;
-    const int32_t n = saturate32(number.value);
-    next_.add(n, [&] { return offered(read_offer(line, number.end)); });
+    int32_t n = 0;
+    std::string_view word;
+    Scanner(line).num(n).word(word);
+    if (n == 0) return;
+    next_.add(n, [&] { return offered(read_offer(word)); });
   }
   void finish() { next_.finish(); }
 
@@ -220,27 +217,22 @@ void shift_directive(std::string& tline, const TimeValue& start, std::string_vie
 
 }  // namespace
 
-ReaderStatus translate_SUB(InStream& in, Output& out) {
+ReaderStatus translate_SUB(Lines& lines, Output& out, const Report& report) {
   // The stop times, from a first reading of the whole input.
-  const int64_t origin = in.tell();
   StopTimes stops;
-  std::string tmp;
-  for (std::string_view line; qfgets_view(line, tmp, kLineLimit, in);) stops.offer(line);
+  while (auto lin = lines.qfgets()) stops.offer(lin->text);
   stops.finish();
   // The conversion reads the input again: one that cannot go back (a pipe)
   // fails before anything is written.
-  if (!in.seek(origin)) {
-    in.warn_at(0, kNotTwice);
+  if (!lines.rewind()) {
+    report.warn_at(0, kNotTwice);
     return 1;
   }
 
-  // The last reading: lines are read in place; `spare` holds one that does
-  // not lie whole in the input buffer.
-  std::string spare, tline;
+  std::string tline;
   std::vector<char> only;
-  LineRef lin;
-  while (qfgets(lin, spare, kLineLimit, in)) {
-    const std::string_view line = tstrip(lin.view());
+  while (auto lin = lines.qfgets()) {
+    const std::string_view line = tstrip(lin->text);
     const NumberScan number = scan_number(line);  // atoi
     if (number.value == 0) {
       makecomment(line, out);
@@ -255,7 +247,7 @@ ReaderStatus translate_SUB(InStream& in, Output& out) {
     const NumberScan seconds = scan_number(line, time);
     const size_t point = time < line.size() && is_digit(line[time]) ? seconds.end : time;
     if (point == line.size() || line[point] != '.') {
-      in.warn(kNoTime);
+      report.warn(kNoTime);
       makecomment(line, out);
       continue;
     }
@@ -289,7 +281,7 @@ ReaderStatus translate_SUB(InStream& in, Output& out) {
       event_text = std::string_view(tline).substr(text);
     }
 
-    if (!stops.found()) in.warn(kNoStopLine);
+    if (!stops.found()) report.warn(kNoStopLine);
     put_event(out, Clock::of_time(start), Clock::of_time(stops.getstop()), {kDialogue, event_text});
   }
   return 0;

@@ -26,10 +26,11 @@
 #include <string_view>
 
 #include "readers/readers.h"
-#include "output/held.h"
+#include "readers/held.h"
 #include "output/lines.h"
 #include "output/output.h"
-#include "util/instream.h"
+#include "util/lines.h"
+#include "util/report.h"
 #include "util/text.h"
 #include "util/timevalue.h"
 
@@ -90,17 +91,14 @@ void hold_event(HeldEvent& held, const EventFields& e, TurboTitleKind kind) {
 
 }  // namespace
 
-ReaderStatus translate_TTS(InStream& in, Output& out, TurboTitleKind kind) {
-  // Lines are read in place; `spare` holds one that does not lie whole in the input buffer.
-  std::string spare;
-  LineRef lin;
+ReaderStatus translate_TTS(Lines& lines, Output& out, const Report& report, TurboTitleKind kind) {
   HeldEvent held;
   TimeValue last_stop;  // stop of the last event converted with its text
   TimeValue start, stop;
   int16_t bad = 0;
 
-  while (qfgets(lin, spare, kLineLimit, in)) {
-    const std::string_view line = tstrip(lin.view());
+  while (auto lin = lines.qfgets()) {
+    const std::string_view line = tstrip(lin->text);
 
     if (line.empty()) {  // held like a converted line; it has no stop to cut
       held.write(out);
@@ -116,7 +114,7 @@ ReaderStatus translate_TTS(InStream& in, Output& out, TurboTitleKind kind) {
     switch (read_fields(e, start, stop)) {
       case Fields::bad:
         if (bad < INT16_MAX) ++bad;
-        in.warn(kBadLine);
+        report.warn(kBadLine);
         makecomment(line, out);
         break;
       case Fields::start_only:  // no comma: the line as it is
@@ -126,13 +124,13 @@ ReaderStatus translate_TTS(InStream& in, Output& out, TurboTitleKind kind) {
       case Fields::times_only:  // cuts nothing, and leaves the remembered stop alone
         held.write(out);
         held.hold_times(e.start(), e.stop());
-        held.set_times(start, stop, in.line());
+        held.set_times(start, stop, lines.number());
         break;
       case Fields::with_text:
         if (cmptime(start, last_stop) < 0) held.cut_stop(start);
         held.write(out);
         hold_event(held, e, kind);
-        held.set_times(start, stop, in.line());
+        held.set_times(start, stop, lines.number());
         last_stop = stop;
         break;
     }

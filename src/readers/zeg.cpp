@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,9 @@
 #include "readers/readers.h"
 #include "output/lines.h"
 #include "output/output.h"
-#include "util/instream.h"
+#include "util/report.h"
 #include "util/lines.h"
+#include "util/scan.h"
 #include "util/text.h"
 #include "util/timevalue.h"
 
@@ -44,6 +46,8 @@ namespace {
 
 constexpr size_t kFontSlots = 10;
 constexpr size_t kStyleSlots = 40;
+// The status of a file whose name tables could not be had.
+constexpr ReaderStatus kNoTables = 100;
 constexpr std::string_view kDefault = "DEFAULT";
 constexpr int64_t kRes = 100;  // times count hundredths
 
@@ -72,54 +76,6 @@ constexpr std::string_view kShortPalette = "palette line not of the shape C n (r
 constexpr std::string_view kShortStyle = "style line with fields missing: they read as 0";
 constexpr std::string_view kNamelessFont = "font line without a name: it names the default font";
 constexpr std::string_view kStylesFull = "style table full (40 styles): kept as a comment";
-
-// Formatted scanning by the C library's rules: white space in a pattern
-// matches any amount of white space, a conversion skips leading white space,
-// and the first mismatch ends the scan with the later fields left as they
-// were. Numbers saturate at the int32 limits instead of overflowing.
-class Scanner {
- public:
-  explicit Scanner(std::string_view s) : s_(s) {}
-  // False once a field did not match.
-  bool ok() const { return ok_; }
-
-  Scanner& blank() {  // white space in the pattern
-    if (ok_) i_ = skip_space(s_, i_);
-    return *this;
-  }
-  Scanner& lit(char c) {  // a byte that must come next
-    if (ok_ && i_ < s_.size() && s_[i_] == c) ++i_;
-    else ok_ = false;
-    return *this;
-  }
-  Scanner& num(int32_t& v) {  // %d
-    if (!ok_) return *this;
-    const NumberScan n = scan_number(s_, i_);
-    if (!n.digits) {
-      ok_ = false;
-      return *this;
-    }
-    v = saturate32(n.value);
-    i_ = n.end;
-    return *this;
-  }
-  Scanner& word(std::string_view& w) {  // %s
-    blank();
-    if (!ok_ || i_ >= s_.size()) {
-      ok_ = false;
-      return *this;
-    }
-    const size_t b = i_;
-    i_ = skip_word(s_, i_);
-    w = s_.substr(b, i_ - b);
-    return *this;
-  }
-
- private:
-  std::string_view s_;
-  size_t i_ = 0;
-  bool ok_ = true;
-};
 
 // The text from index `from` on; empty for a line too short to have it.
 std::string_view rest(std::string_view s, size_t from) { return from < s.size() ? s.substr(from) : ""; }
@@ -174,21 +130,21 @@ void comment_out(std::string_view note, std::string_view line, Output& out) {
 }
 
 // "C n ( r g b )": colours 1 and 2 trade places, components are in quarters.
-void palette_line(std::string_view line, const InStream& in, Output& out) {
+void palette_line(std::string_view line, const Report& report, Output& out) {
   int32_t n = 0, r = 0, g = 0, b = 0;
   if (!Scanner(rest(line, 1)).num(n).blank().lit('(').blank().num(r).blank().num(g).blank().num(b).blank().lit(')').ok())
-    in.warn(kShortPalette);
+    report.warn(kShortPalette);
   put_line(out, {"#Palette ", dec(swap_colour(n)), " ", dec(r / 4), " ", dec(g / 4), " ", dec(b / 4)});
   put_line(out, {});
 }
 
 // "F name ...": the name takes a slot; the line is quoted for the user to fix.
-void font_line(std::string_view line, NameTable& fonts, const InStream& in, Output& out) {
+void font_line(std::string_view line, NameTable& fonts, const Report& report, Output& out) {
   std::string_view name;
-  if (!Scanner(rest(line, 1)).word(name).ok()) in.warn(kNamelessFont);
+  if (!Scanner(rest(line, 1)).word(name).ok()) report.warn(kNamelessFont);
   const int32_t slot = fonts.define(name);
   if (slot < 0) {
-    in.warn(kFontsFull);
+    report.warn(kFontsFull);
     comment_out(kFontsFullNote, line, out);
     return;
   }
@@ -208,7 +164,7 @@ struct StyleFields {
 // "Sx name font ...": the name takes a slot (DEFAULT is slot 0), the font is
 // found by name; positions on a 640 by 480 frame become percent of its width
 // and 400ths of its height.
-void style_line(std::string_view line, NameTable& styles, const NameTable& fonts, const InStream& in,
+void style_line(std::string_view line, NameTable& styles, const NameTable& fonts, const Report& report,
                 Output& out) {
   StyleFields f;
   const bool whole = Scanner(rest(line, 2))
@@ -233,9 +189,9 @@ void style_line(std::string_view line, NameTable& styles, const NameTable& fonts
       .ok();
 
   const int32_t slot = styles.define(f.name);
-  if (!whole && slot >= 0) in.warn(kShortStyle);
+  if (!whole && slot >= 0) report.warn(kShortStyle);
   if (slot < 0) {
-    in.warn(kStylesFull);
+    report.warn(kStylesFull);
     comment_out(kStylesFullNote, line, out);
     return;
   }
@@ -306,45 +262,48 @@ int16_t event_line(std::string_view line, TimeValue& start, TimeValue& stop, con
 
 }  // namespace
 
-ReaderStatus translate_ZEG(InStream& in, Output& out) {
-  int16_t status = 0;
+ReaderStatus translate_ZEG(Lines& lines, Output& out, const Report& report) {
+  // The name tables are had before any input is read; without them nothing
+  // is converted. Memory that runs out later is the conversion's fault, as
+  // in every format.
+  std::optional<NameTable> fonts, styles;
   try {
-    NameTable fonts(kFontSlots), styles(kStyleSlots);
-    TimeValue start, stop;
-    LineRef lin;
-    std::string spare;  // a line that does not lie whole in the input buffer
-    while (qfgets(lin, spare, kLineLimit, in)) {
-      const std::string_view line = tstrip(lin.view());
-      if (line.empty()) continue;
-      switch (to_upper(line[0])) {
-        case 'C':
-          palette_line(line, in, out);
-          break;
-        case 'F':
-          font_line(line, fonts, in, out);
-          break;
-        case 'S':
-          style_line(line, styles, fonts, in, out);
-          break;
-        case 'E':
-          if (const int16_t code = event_line(line, start, stop, styles, out); code != 0) {
-            status = code;
-            in.warn(kBadEventWarning[code]);
-            comment_out(kBadNote, line, out);
-          }
-          break;
-        default:
-          makecomment(line, out);
-          break;
-      }
-    }
+    fonts.emplace(kFontSlots);
+    styles.emplace(kStyleSlots);
   } catch (const std::bad_alloc&) {
-    status = 100;
-  }
-  // The tables went with the scope above.
-  if (status >= 100) {
-    in.warn_at(0, "out of memory for the name tables");
+    fonts.reset();
+    styles.reset();
+    report.warn_at(0, "out of memory for the name tables");
     out.console_only("Memory error!\n");
+    return kNoTables;
+  }
+
+  int16_t status = 0;
+  TimeValue start, stop;
+  while (auto lin = lines.qfgets()) {
+    const std::string_view line = tstrip(lin->text);
+    if (line.empty()) continue;
+    switch (to_upper(line[0])) {
+      case 'C':
+        palette_line(line, report, out);
+        break;
+      case 'F':
+        font_line(line, *fonts, report, out);
+        break;
+      case 'S':
+        style_line(line, *styles, *fonts, report, out);
+        break;
+      case 'E':
+        if (const int16_t code = event_line(line, start, stop, *styles, out); code != 0) {
+          status = code;
+          report.warn(kBadEventWarning[code]);
+          comment_out(kBadNote, line, out);
+        }
+        break;
+      default:
+        makecomment(line, out);
+        break;
+    }
   }
   return status;
 }

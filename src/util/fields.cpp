@@ -40,8 +40,8 @@ uint64_t space_map(const char* p, size_t n, size_t room) {
   return map;
 }
 
-void strip_field(LineRef line, std::string_view& field) {
-  const LineRef f = line.part(field);
+void strip_field(WritableText line, std::string_view& field) {
+  const WritableText f = line.part(field);
   char* const end = std::remove_if(f.data(), f.data() + f.size(), space);
   field = std::string_view(f.data(), static_cast<size_t>(end - f.data()));
 }
@@ -93,7 +93,7 @@ size_t split_fields_plain(std::string_view line, char separator, size_t count, s
 // Fields mostly hold little white space: when they lie in order within 64
 // bytes (the fields of a usual line), the white space of all of them is
 // mapped at once, and only a field that holds some is rewritten.
-void stripspc_fields(LineRef line, std::string_view* fields, size_t n) {
+void stripspc_fields(WritableText line, std::string_view* fields, size_t n) {
   if (n == 0) return;
   const char* const base = fields[0].data();
   const char* const line_end = line.data() + line.size();
@@ -117,9 +117,9 @@ void stripspc_fields(LineRef line, std::string_view* fields, size_t n) {
   }
 }
 
-void stripspc_fields_plain(LineRef line, std::string_view* fields, size_t n) {
+void stripspc_fields_plain(WritableText line, std::string_view* fields, size_t n) {
   for (size_t k = 0; k < n; ++k) {
-    const LineRef field = line.part(fields[k]);
+    const WritableText field = line.part(fields[k]);
     char* const end = std::remove_if(field.data(), field.data() + field.size(), space);
     fields[k] = std::string_view(field.data(), static_cast<size_t>(end - field.data()));
   }

@@ -206,10 +206,6 @@ InStream& InStream::operator=(InStream&& o) noexcept {
     at_end_ = o.at_end_;
     guessed_ = o.guessed_;
     errno_ = o.errno_;
-    ends_ = o.ends_;
-    piece_of_ = o.piece_of_;
-    read_before_ = o.read_before_;
-    found_ = o.found_;
     buf_ = std::move(o.buf_);
     pos_ = o.pos_;
     end_ = o.end_;
@@ -294,29 +290,6 @@ bool InStream::seek_decoded(int64_t pos) {
   return true;
 }
 
-int InStream::getc() {
-  if (pos_ == end_) refill();
-  if (pos_ == end_) return -1;
-  return static_cast<unsigned char>(buf_[pos_++]);
-}
-
-int InStream::peekc() {
-  if (pos_ == end_) refill();
-  if (pos_ == end_) return -1;
-  return static_cast<unsigned char>(buf_[pos_]);
-}
-
-void InStream::ungetc(int c) {
-  if (c < 0) return;
-  if (pos_ > 0) {
-    buf_[--pos_] = static_cast<char>(c);
-  } else {
-    buf_.insert(buf_.begin(), static_cast<char>(c));
-    ++end_;
-    --base_;
-  }
-}
-
 void InStream::fail() {
   error_ = true;
   if (errno_ == 0) errno_ = errno;
@@ -324,10 +297,6 @@ void InStream::fail() {
 
 bool InStream::seek(int64_t pos) {
   if (pos < 0) return false;
-  if (pos == 0) {
-    read_before_ = std::max(read_before_, line());
-    ends_ = piece_of_ = 0;
-  }
   if (pos >= base_ && pos <= base_ + static_cast<int64_t>(end_)) {
     pos_ = static_cast<size_t>(pos - base_);
     return true;

@@ -1,5 +1,5 @@
 // A buffered input stream over a file opened in binary mode or over bytes in
-// memory: one byte of push-back, a position query and a seek from the start.
+// memory: its bytes a buffer at a time, a position query and a seek from the start.
 //
 // The first bytes decide how the input is read. A UTF-8 byte order mark is
 // passed over; after a UTF-16 mark (either byte order) the rest is decoded to
@@ -16,36 +16,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "util/diagnostics.h"
 
 namespace quorvex {
-
-// Growing a buffer that is about to be overwritten by a read need not clear
-// it first: a vector with this allocator leaves new bytes uninitialised.
-template <class T>
-struct UninitAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UninitAllocator<U>;
-  };
-  UninitAllocator() = default;
-  template <class U>
-  UninitAllocator(const UninitAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
 
 class InStream {
  public:
@@ -70,10 +46,6 @@ class InStream {
   int error_number() const { return errno_; }
   void close();
 
-  int getc();  // the next byte (0..255), or -1 at the end
-  int peekc();
-  void ungetc(int c);
-
   int64_t tell() const { return base_ + static_cast<int64_t>(pos_); }
   bool seek(int64_t pos);
 
@@ -81,34 +53,6 @@ class InStream {
   Encoding encoding() const { return enc_; }
   // UTF-16 recognised from its first bytes, without a byte order mark.
   bool encoding_guessed() const { return guessed_; }
-
-  // Line numbers, counted by the line readers (util/lines.h) as they hand
-  // lines over: the number of the line handed over last, from 1. A long
-  // line handed over in pieces keeps its number for every piece. A seek
-  // back to 0 starts the count again.
-  int64_t line() const { return std::max(ends_, piece_of_); }
-  // Counting costs one increment a line: a piece records its line's number,
-  // which the line end after it reaches.
-  void count_line_end() { ++ends_; }
-  void count_line_piece() { piece_of_ = ends_ + 1; }
-  // True when the line handed over last was a piece without its line end.
-  bool inside_line() const { return piece_of_ > ends_; }
-  // True unless the current line was handed over before a seek back: what
-  // the line readers find in a line is told the first time it is read.
-  bool first_reading() const { return line() > read_before_; }
-
-  // Where warnings about this input go; nowhere unless set.
-  void report_to(Diagnostics* found) { found_ = found; }
-  // A warning about the current line.
-  void warn(std::string_view text) const { warn_at(line(), text); }
-  void warn_at(int64_t line, std::string_view text) const {
-    if (found_) found_->warn(line, text);
-  }
-  // The same, unless the last warning was about that line already: a
-  // consequence of a fault that was told is not told again.
-  void warn_untold(int64_t line, std::string_view text) const {
-    if (found_ && !found_->told_about(line)) found_->warn(line, text);
-  }
 
   // The bytes buffered at the reading position, refilling when none are
   // left; empty at the end of input. consume() passes over n of them.
@@ -135,11 +79,7 @@ class InStream {
   bool at_end_ = false;
   bool guessed_ = false;
   int errno_ = 0;
-  int64_t ends_ = 0;         // line ends handed over
-  int64_t piece_of_ = 0;     // the line of the last piece handed over without its end
-  int64_t read_before_ = 0;  // lines handed over before the last seek back to 0
-  Diagnostics* found_ = nullptr;
-  using Buffer = std::vector<char, UninitAllocator<char>>;
+  using Buffer = std::vector<char>;
   Buffer buf_;
   size_t pos_ = 0;    // reading position within buf_
   size_t end_ = 0;    // bytes valid in buf_

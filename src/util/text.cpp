@@ -126,17 +126,6 @@ int32_t strpos_plain(std::string_view pattern, std::string_view text, bool caseb
   return -1;
 }
 
-int stricmp(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const auto ca = static_cast<unsigned char>(to_lower(a[i]));
-    const auto cb = static_cast<unsigned char>(to_lower(b[i]));
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
-
 namespace {
 
 // Upper-case ASCII letters of the word made lower case.

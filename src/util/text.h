@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "util/lines.h"
 
 namespace quorvex {
 
@@ -145,20 +144,7 @@ constexpr size_t skip_word(std::string_view text, size_t pos) {
 
 // From `pos`, passes over the rest of the current word and the white space
 // after it; returns the index of the next word's first byte, or text.size().
-inline size_t nextnonspc(std::string_view text, size_t pos) {
-  // Often called just past a field that ends at a blank: then there is no
-  // word to pass over.
-  if (pos >= text.size() || text[pos] != ' ') pos = skip_word(text, pos);
-  // Words are mostly apart by one blank.
-  if (pos < text.size() && pos + 1 < text.size() && !is_space(text[pos + 1])) return pos + 1;
-  return skip_space(text, pos);
-}
-// The definition nextnonspc is held to: byte by byte.
-constexpr size_t nextnonspc_plain(std::string_view text, size_t pos) {
-  while (pos < text.size() && !is_space(text[pos])) ++pos;
-  while (pos < text.size() && is_space(text[pos])) ++pos;
-  return pos;
-}
+inline size_t nextnonspc(std::string_view text, size_t pos) { return skip_space(text, skip_word(text, pos)); }
 
 // Index of the first occurrence of `pattern` in `text`; 0 for an empty
 // pattern, -1 for an empty text or no occurrence. A case-blind search looks
@@ -167,8 +153,7 @@ int32_t strpos(std::string_view pattern, std::string_view text, bool caseblind);
 // The definition strpos is held to: every place tried, byte by byte.
 int32_t strpos_plain(std::string_view pattern, std::string_view text, bool caseblind);
 
-// Case-blind comparison of ASCII letters: <0, 0 or >0 like the C routine.
-int stricmp(std::string_view a, std::string_view b);
+// Case-blind equality of ASCII letters (the C routine stricmp's 0).
 inline bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && detail::same_caseblind(a.data(), b.data(), a.size());
 }
@@ -218,7 +203,6 @@ NumberScan scan_number_general(std::string_view text, size_t pos);
 constexpr int32_t saturate32(int64_t v) {
   return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
 }
-inline int64_t atoll(std::string_view text) { return scan_number(text).value; }
 inline int32_t atoi(std::string_view text) { return saturate32(scan_number(text).value); }  // saturates at the int32 limits
 inline int32_t atol(std::string_view text) { return atoi(text); }  // same: a long is 32 bits in this format family
 

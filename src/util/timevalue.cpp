@@ -8,30 +8,14 @@ namespace quorvex {
 
 namespace {
 
-// A field's value as the unsigned 32-bit arithmetic of the sum sees it, and
-// the index after its digits.
-// The value of the digit run at i when it has at most 18 digits (it cannot
-// overflow then), moving i past it; -1 for a longer run, left in place.
-int64_t short_run(std::string_view text, size_t& i) {
-  int64_t v = 0;
-  size_t j = i;
-  const size_t exact = std::min(text.size(), i + 18);
-  while (j < exact && is_digit(text[j])) v = v * 10 + (text[j++] - '0');
-  if (j < text.size() && is_digit(text[j])) return -1;
-  i = j;
-  return v;
-}
-
+// A field's value as the unsigned 32-bit arithmetic of the sum sees it:
+// the digits at i read as a 32-bit long, which stops at its limit on
+// overflow. i moves past them.
 uint32_t field_value(std::string_view text, size_t& i) {
-  int64_t v = short_run(text, i);
-  if (v < 0) {
-    const NumberScan n = scan_number(text, i);
-    i = n.end;
-    v = n.value;
-  }
-  // Read as a 32-bit long, which stops at its limit on overflow; the sum of
-  // the weighted fields is unsigned 32-bit.
-  return static_cast<uint32_t>(std::min<int64_t>(v, INT32_MAX));
+  uint64_t v = 0;
+  for (; i < text.size() && is_digit(text[i]); ++i)
+    if (v <= INT32_MAX) v = v * 10 + static_cast<uint64_t>(text[i] - '0');
+  return static_cast<uint32_t>(std::min<uint64_t>(v, INT32_MAX));
 }
 
 using detail::put2;
@@ -48,50 +32,33 @@ char* put_digits(char* p, uint64_t v, int width) {
   return p;
 }
 
-// The usual fields "H:MM:SS" or "HH:MM:SS" and the separator after them, any
-// single non-digit between them: the length of the hours (0 when the text
-// has another shape). They read as the field by field reading reads them.
-size_t usual_fields(std::string_view t) {
-  size_t h = 0;
-  while (h < 2 && h < t.size() && is_digit(t[h])) ++h;
-  return h > 0 && t.size() >= h + 7 && !is_digit(t[h]) && is_digit(t[h + 1]) && is_digit(t[h + 2]) &&
-                 !is_digit(t[h + 3]) && is_digit(t[h + 4]) && is_digit(t[h + 5]) && !is_digit(t[h + 6])
-             ? h
-             : 0;
-}
-
-uint32_t two_digits(std::string_view t, size_t i) { return static_cast<uint32_t>((t[i] - '0') * 10 + (t[i + 1] - '0')); }
-
 }  // namespace
 
 int detail::strtotime_general(std::string_view text, TimeValue& time, int64_t resolution) {
   time.usec = 0;
   size_t i = 0;
-  if (const size_t h = usual_fields(text); h > 0) {
-    const uint32_t hours = h == 1 ? static_cast<uint32_t>(text[0] - '0') : two_digits(text, 0);
-    time.sec = hours * 3600u + two_digits(text, h + 1) * 60u + two_digits(text, h + 4);
-    i = h + 6;
-  } else {
-    while (i < text.size() && is_space(text[i])) ++i;
-    if (i >= text.size() || !is_digit(text[i])) return 1;
+  while (i < text.size() && is_space(text[i])) ++i;
+  if (i >= text.size() || !is_digit(text[i])) return 1;
 
-    // Every field is scanned from a digit, so its scan ends after its digits.
-    time.sec = field_value(text, i) * 3600u;
-    // Each of hours and minutes must be followed by one separator and a digit.
-    for (uint32_t weight : {60u, 1u}) {
-      if (i + 1 >= text.size() || !is_digit(text[i + 1])) return 1;
-      ++i;
-      time.sec += field_value(text, i) * weight;
-    }
+  // Every field is scanned from a digit, so its scan ends after its digits.
+  time.sec = field_value(text, i) * 3600u;
+  // Each of hours and minutes must be followed by one separator and a digit.
+  for (uint32_t weight : {60u, 1u}) {
+    if (i + 1 >= text.size() || !is_digit(text[i + 1])) return 1;
+    ++i;
+    time.sec += field_value(text, i) * weight;
   }
   if (i + 1 >= text.size()) return 1;
   ++i;
 
-  // Blanks or a sign may stand before the fraction's digits.
-  int64_t fraction = is_digit(text[i]) ? short_run(text, i) : -1;
-  if (fraction < 0) fraction = scan_number(text, i).value;
-  if (resolution <= 0 || fraction < 0 || fraction >= resolution) return 2;
-  const auto f = static_cast<uint64_t>(fraction);
+  // The fraction reads as a decimal long: blanks, a sign, then digits.
+  i = skip_space(text, i);
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  uint64_t f = 0;
+  for (; i < text.size() && is_digit(text[i]); ++i)
+    f = f > (UINT64_MAX - 9) / 10 ? UINT64_MAX : f * 10 + static_cast<uint64_t>(text[i] - '0');
+  if (resolution <= 0 || (negative && f != 0) || f >= static_cast<uint64_t>(resolution)) return 2;
   const auto r = static_cast<uint64_t>(resolution);
   // At a power of ten up to a million a unit is a whole number of
   // microseconds: the half unit added never rounds up, the product is exact.
@@ -120,7 +87,7 @@ int detail::strtotime_general(std::string_view text, TimeValue& time, int64_t re
   return 0;
 }
 
-std::string_view detail::timetostr_general(const TimeValue& time, TimeText& buffer, int64_t resolution) {
+std::string_view timetostr(const TimeValue& time, TimeText& buffer, int64_t resolution) {
   const uint32_t hours = time.sec / 3600;
   const uint32_t minutes = (time.sec / 60) % 60;
   const uint32_t seconds = time.sec % 60;

@@ -32,7 +32,6 @@ struct TimeText {
 namespace detail {
 
 int strtotime_general(std::string_view text, TimeValue& time, int64_t resolution);
-std::string_view timetostr_general(const TimeValue& time, TimeText& buffer, int64_t resolution);
 char* put_clock_general(char* dst, int64_t hours, int64_t minutes, int64_t seconds, int64_t hundredths);
 
 // Two digits of a value below 100.
@@ -87,48 +86,19 @@ inline int strtotime(std::string_view text, TimeValue& time, int64_t resolution)
 // Prints `time` as "H:MM:SS.FF" at `resolution`: two fraction digits at
 // least above resolution 10, none padded at 10 and below. Returns the text,
 // which lives in `buffer`.
-inline std::string_view timetostr(const TimeValue& time, TimeText& buffer, int64_t resolution) {
-  // Hundredths below ten hours.
-  if (resolution == 100 && time.sec < 36000 && time.usec < 1000000) {
-    char* const end = detail::put_short_seconds(buffer.data, time.sec, (time.usec * 100 + 50) / 1000000);
-    *end = '\0';
-    buffer.size = 10;
-    return buffer.view();
-  }
-  return detail::timetostr_general(time, buffer, resolution);
-}
+std::string_view timetostr(const TimeValue& time, TimeText& buffer, int64_t resolution);
 
 // Writes the four fields as "%1d:%02d:%02d.%02d" would print them (a sign
 // counts in a field's width; wider values keep all their digits) at `dst`,
-// which has room for kClockText bytes; returns the end of the text. For
-// readers that build a line piece in a local buffer and append it once.
+// which has room for kClockText bytes; returns the end of the text. The
+// usual clock (hours below 10, the rest below 100) is printed inline: every
+// event line prints two.
 inline char* put_clock(char* dst, int64_t hours, int64_t minutes, int64_t seconds, int64_t hundredths) {
   if (static_cast<uint64_t>(hours) < 10 && static_cast<uint64_t>(minutes) < 100 &&
       static_cast<uint64_t>(seconds) < 100 && static_cast<uint64_t>(hundredths) < 100)
     return detail::put_short_clock(dst, static_cast<uint32_t>(hours), static_cast<uint32_t>(minutes),
                                    static_cast<uint32_t>(seconds), static_cast<uint32_t>(hundredths));
   return detail::put_clock_general(dst, hours, minutes, seconds, hundredths);
-}
-
-// A count of tenths of a second as "H:MM:SS.FF" at `dst` (room for
-// kClockText bytes): the fields truncate toward zero, the hundredths are the
-// tenths times ten. Returns the end of the text.
-inline char* put_tenths(char* dst, int64_t tenths) {
-  if (static_cast<uint64_t>(tenths) < 360000) {
-    const auto t = static_cast<uint32_t>(tenths);
-    return detail::put_short_seconds(dst, t / 10, t % 10 * 10);
-  }
-  return put_clock(dst, tenths / 36000, (tenths / 600) % 60, (tenths / 10) % 60, (tenths % 10) * 10);
-}
-
-// Appends what put_clock and put_tenths write.
-inline void append_clock(std::string& out, int64_t hours, int64_t minutes, int64_t seconds, int64_t hundredths) {
-  char text[kClockText];
-  out.append(text, static_cast<size_t>(put_clock(text, hours, minutes, seconds, hundredths) - text));
-}
-inline void append_tenths(std::string& out, int64_t tenths) {
-  char text[kClockText];
-  out.append(text, static_cast<size_t>(put_tenths(text, tenths) - text));
 }
 
 // -1, 0 or 1 as a is earlier than, equal to or later than b.

@@ -1,4 +1,4 @@
-#include "output/held.h"
+#include "readers/held.h"
 
 #include <gtest/gtest.h>
 
@@ -87,10 +87,10 @@ TEST(HeldEvent, HoldCutAndWrite) {
     EXPECT_EQ(held.held(), !c.written.empty());
     if (c.cut) held.cut_stop(c.cut);
     held.write(out);
-    EXPECT_EQ(file.contents(), c.written);
+    EXPECT_EQ(file.take_contents(), c.written);
     EXPECT_FALSE(held.held());
     held.write(out);  // nothing is held any more
-    EXPECT_EQ(file.contents(), c.written);
+    EXPECT_EQ(file.take_contents(), "");
   }
 }
 
@@ -107,8 +107,9 @@ TEST(HeldEvent, CommentsOvertakeTheHeldLine) {
     held.write(out);
     held.hold_plain("");
     held.write(out);
-    EXPECT_EQ(file.contents(), "# Note\n# More\n0:00:01.00 0:00:03.00 {A} one\n\n");
-    EXPECT_EQ(console.contents(), echo ? file.contents() : "");
+    const std::string written = file.take_contents();
+    EXPECT_EQ(written, "# Note\n# More\n0:00:01.00 0:00:03.00 {A} one\n\n");
+    EXPECT_EQ(console.take_contents(), echo ? written : "");
   }
 }
 
@@ -147,7 +148,7 @@ TEST(HeldEvent, LinesOneAfterAnother) {
   held.write(out);
   expected += "after\n";
 
-  EXPECT_EQ(file.contents(), expected);
+  EXPECT_EQ(file.take_contents(), expected);
 }
 
 }  // namespace

@@ -8,23 +8,27 @@
 #include <fstream>
 
 #include "util/text.h"
+#include "support/lines.h"
+#include "support/stream.h"
 
 namespace quorvex {
 namespace {
 
-TEST(InStream, PushBackTellAndSeekInMemory) {
+using test_support::getc;
+using test_support::peekc;
+
+using test_support::qfgets;
+
+TEST(InStream, TellAndSeekInMemory) {
   InStream in = InStream::from_memory("abc");
-  EXPECT_EQ(in.getc(), 'a');
+  EXPECT_EQ(getc(in), 'a');
   EXPECT_EQ(in.tell(), 1);
-  in.ungetc('a');
-  EXPECT_EQ(in.tell(), 0);
-  EXPECT_EQ(in.getc(), 'a');
-  EXPECT_EQ(in.peekc(), 'b');
+  EXPECT_EQ(peekc(in), 'b');
   EXPECT_TRUE(in.seek(2));
-  EXPECT_EQ(in.getc(), 'c');
-  EXPECT_EQ(in.getc(), -1);
+  EXPECT_EQ(getc(in), 'c');
+  EXPECT_EQ(getc(in), -1);
   EXPECT_TRUE(in.seek(0));
-  EXPECT_EQ(in.getc(), 'a');
+  EXPECT_EQ(getc(in), 'a');
   EXPECT_FALSE(in.error());
 }
 

@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "support/lines.h"
 #include "util/instream.h"
+#include "util/lines.h"
+#include "util/report.h"
 #include "util/text.h"
+#include "support/stream.h"
 
 namespace quorvex {
 namespace {
@@ -20,20 +24,17 @@ namespace {
 bool model_qfgets(std::string& buf, int32_t limit, InStream& in) {
   const int32_t max = limit < 1 ? 1 : limit;
   std::string line;
-  int c = in.getc();
+  int c = test_support::getc(in);
   if (c < 0) return false;
   for (int32_t count = 0;;) {
     if (c == '\r' || c == '\n') {
       line.push_back('\n');
-      if (c == '\r') {
-        const int d = in.getc();
-        if (d >= 0 && d != '\n') in.ungetc(d);
-      }
+      if (c == '\r' && test_support::peekc(in) == '\n') test_support::getc(in);
       break;
     }
     line.push_back(static_cast<char>(c));
     if (++count >= max) break;
-    c = in.getc();
+    c = test_support::getc(in);
     if (c < 0) break;
   }
   buf = line.substr(0, line.find('\0'));
@@ -43,21 +44,22 @@ bool model_qfgets(std::string& buf, int32_t limit, InStream& in) {
 std::vector<std::string> lines_of(InStream in, int32_t limit, bool model) {
   std::vector<std::string> out;
   std::string buf = "untouched";
-  while (model ? model_qfgets(buf, limit, in) : qfgets(buf, limit, in)) out.push_back(buf);
+  Report report;
+  Lines lines(in, report, limit);
+  while (model ? model_qfgets(buf, limit, in) : test_support::qfgets(buf, lines)) out.push_back(buf);
   out.push_back(buf);  // what the last, failing call left
   return out;
 }
 
-// The same through the in-place form, each line changed in place after it was
-// taken, as readers do: that must not disturb the lines after it.
-// Read only: each line trims to the model's line, trimmed, and the stream's
-// bytes are left as they were (a second reading from the start agrees).
+// Read only, the stream's bytes are left as they were: a second reading
+// from the start gives the same lines.
 std::vector<std::string> lines_viewed(InStream in, int32_t limit) {
   std::vector<std::string> out;
-  std::string spare;
+  Report report;
+  Lines lines(in, report, limit);
   for (int pass = 0; pass < 2; ++pass) {
-    if (!in.seek(0)) out.emplace_back("no seek");
-    for (std::string_view line; qfgets_view(line, spare, limit, in);) out.emplace_back(tstrip(line));
+    if (pass > 0 && !lines.rewind()) out.emplace_back("no rewind");
+    while (auto line = lines.qfgets()) out.emplace_back(tstrip(line->text));
   }
   return out;
 }
@@ -69,13 +71,16 @@ std::vector<std::string> trimmed_twice(const std::vector<std::string>& lines) {
   return out;
 }
 
+// Writable, each line changed in place after it was taken, as readers do:
+// that must not disturb the lines after it.
 std::vector<std::string> lines_in_place(InStream in, int32_t limit) {
   std::vector<std::string> out;
-  std::string spare;
-  LineRef line;
-  while (qfgets(line, spare, limit, in)) {
-    out.emplace_back(line.view());
-    for (size_t i = 0; i < line.size(); ++i) line[i] = '#';
+  Report report;
+  Lines lines(in, report, limit);
+  while (auto line = lines.qfgets_writable()) {
+    out.emplace_back(line->text.view());
+    if (line->ended) out.back().push_back('\n');
+    for (size_t i = 0; i < line->text.size(); ++i) line->text[i] = '#';
   }
   out.push_back("untouched");
   return out;

@@ -9,15 +9,12 @@
 
 #include "output/sink.h"
 #include "util/instream.h"
+#include "support/stream.h"
 
 namespace quorvex {
 namespace {
 
-std::string read_all(InStream& in) {
-  std::string got;
-  for (int c = in.getc(); c >= 0; c = in.getc()) got += static_cast<char>(c);
-  return got;
-}
+using test_support::read_all;
 
 #ifndef _WIN32
 // Byte for byte what from_memory reads: marks, UTF-16 with and without one,
@@ -76,16 +73,15 @@ TEST(MemorySink, HandsOverWhatWasWritten) {
     const std::string large(200000, 'x');
     sink.write(large);
     want += large;
-    EXPECT_EQ(sink.contents(), want);
-    sink.write("tail\n");
-    want += crlf ? "tail\r\n" : "tail\n";
     EXPECT_EQ(sink.take_contents(), want);
-    EXPECT_EQ(sink.contents(), "");
+    sink.write("tail\n");
+    EXPECT_EQ(sink.take_contents(), crlf ? "tail\r\n" : "tail\n");
+    EXPECT_EQ(sink.take_contents(), "");
     sink.write("again");
     EXPECT_EQ(sink.take_contents(), "again");
     sink.write("gone");
     sink.clear_contents();
-    EXPECT_EQ(sink.contents(), "");
+    EXPECT_EQ(sink.take_contents(), "");
   }
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "driver/formats.h"
-#include "output/output.h"
+#include "library/convert.h"
 #include "util/diagnostics.h"
 #include "util/host.h"
 #include "util/instream.h"
@@ -35,15 +35,11 @@ inline Reader reader_of(int16_t format) { return formats[static_cast<size_t>(for
 inline ReaderRun run_reader_on(Reader reader, InStream& in, bool echo = false) {
   Sink file = Sink::memory();
   Sink console = Sink::memory();
-  Output out(file, console, echo);
   Diagnostics found;
-  in.report_to(&found);
-  out.convert_from(in);
   ReaderRun r;
-  r.status = reader(in, out);
-  in.report_to(nullptr);
-  r.file = file.contents();
-  r.console = console.contents();
+  r.status = read_stream(reader, in, file, console, echo, found);
+  r.file = file.take_contents();
+  r.console = console.take_contents();
   r.warnings = found.lines("");
   return r;
 }
@@ -72,9 +68,9 @@ inline std::string run_reader_to_file(Reader reader, std::string_view input, con
     Sink file = Sink::create_file(path);
     Sink console = Sink::memory();
     if (!file.is_open()) return "(no output file)";
-    Output out(file, console, false);
     InStream in = InStream::from_memory(input);
-    reader(in, out);
+    Diagnostics found;
+    read_stream(reader, in, file, console, false, found);
     if (!file.close()) return "(output file failed)";
   }
   std::ifstream in(path, std::ios::binary);

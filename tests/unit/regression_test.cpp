@@ -12,8 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../../fuzz/checks.h"
-
+#include "support/checks.h"
 #include "support/files.h"
 
 namespace fs = std::filesystem;

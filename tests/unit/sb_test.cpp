@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "unit/reader_harness.h"
+#include "util/lines.h"
 #include "util/text.h"
 
 namespace quorvex {

@@ -80,7 +80,7 @@ TEST(SinkBlocks, RoomsAndWritesArriveInOrder) {
       std::remove(path.c_str());
       all = host_text(all);
     } else {
-      got = sink.contents();
+      got = sink.take_contents();
       if (kind == 2) {
         std::string crlf;
         for (char c : all) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);

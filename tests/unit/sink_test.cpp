@@ -37,8 +37,8 @@ TEST(Sink, TextLineEndsBecomeCrLf) {
       text.write(w);
       bytes.write(w);
     }
-    EXPECT_EQ(text.contents(), c.want);
-    EXPECT_EQ(test_support::crlf(bytes.contents()), c.want);
+    EXPECT_EQ(text.take_contents(), c.want);
+    EXPECT_EQ(test_support::crlf(bytes.take_contents()), c.want);
   }
 }
 

@@ -10,9 +10,12 @@
 
 #include "reader_harness.h"
 #include "util/text.h"
+#include "support/lines.h"
 
 namespace quorvex {
 namespace {
+
+using test_support::qfgets;
 
 using testing::run_reader;
 

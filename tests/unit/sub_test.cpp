@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "unit/reader_harness.h"
+#include "util/lines.h"
 #include "util/text.h"
 #include "util/timevalue.h"
 

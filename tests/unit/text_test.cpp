@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "util/instream.h"
+#include "support/lines.h"
 
 namespace quorvex {
 namespace {
+
+using test_support::qfgets;
 
 std::vector<std::string> all_lines(std::string_view input, int32_t limit = kLineLimit) {
   InStream in = InStream::from_memory(input);
@@ -159,11 +162,11 @@ TEST(Strpos, FindsFirstOccurrence) {
   for (const auto& c : cases) EXPECT_EQ(strpos(c.pattern, c.text, c.caseblind), c.want) << c.pattern << " in " << c.text;
 }
 
-TEST(Stricmp, IgnoresAsciiCaseOnly) {
-  EXPECT_EQ(stricmp("Default", "DEFAULT"), 0);
-  EXPECT_LT(stricmp("abc", "abd"), 0);
-  EXPECT_GT(stricmp("abcd", "ABC"), 0);
-  EXPECT_NE(stricmp("\xe4", "\xc4"), 0);  // bytes above 127 are not letters
+TEST(Iequals, IgnoresAsciiCaseOnly) {
+  EXPECT_TRUE(iequals("Default", "DEFAULT"));
+  EXPECT_FALSE(iequals("abc", "abd"));
+  EXPECT_FALSE(iequals("abcd", "ABC"));
+  EXPECT_FALSE(iequals("\xe4", "\xc4"));  // bytes above 127 are not letters
 }
 
 TEST(Iequals, WordsOfEveryLengthAndTheLettersEdges) {
@@ -208,7 +211,7 @@ TEST(Numbers, ConvertLikeTheCLibraryButSaturate) {
       {"-99999999999999999999", INT64_MIN, INT32_MIN},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(atoll(c.text), c.want64) << c.text;
+    EXPECT_EQ(scan_number(c.text).value, c.want64) << c.text;
     EXPECT_EQ(atoi(c.text), c.want32) << c.text;
     EXPECT_EQ(atol(c.text), c.want32) << c.text;
   }

@@ -19,8 +19,9 @@ TEST(Writer, MakecommentEchoesOnlyWhenAsked) {
     makecomment("Hello", out);
     makecomment("", out);
     makecomment("two\n\n", out);
-    EXPECT_EQ(file.contents(), "# Hello\n# \n# two\n\n\n");
-    EXPECT_EQ(console.contents(), echo ? file.contents() : "");
+    const std::string written = file.take_contents();
+    EXPECT_EQ(written, "# Hello\n# \n# two\n\n\n");
+    EXPECT_EQ(console.take_contents(), echo ? written : "");
   }
 }
 
@@ -35,8 +36,9 @@ TEST(Writer, LinesWrittenInPlaceAreEchoedLikePut) {
     *p++ = '\n';
     room.commit(p);
     out.put("c\n");
-    EXPECT_EQ(file.contents(), "a\nb\nc\n");
-    EXPECT_EQ(console.contents(), echo ? file.contents() : "");
+    const std::string written = file.take_contents();
+    EXPECT_EQ(written, "a\nb\nc\n");
+    EXPECT_EQ(console.take_contents(), echo ? written : "");
   }
 }
 
@@ -74,8 +76,8 @@ TEST(Writer, LineBuildersJoinTheirPieces) {
         want += line;
         in_file.append(line, 0, line.size() - 1).append(crlf ? "\r\n" : "\n");
       }
-      EXPECT_EQ(console.contents(), want);
-      EXPECT_EQ(file.contents(), in_file);
+      EXPECT_EQ(console.take_contents(), want);
+      EXPECT_EQ(file.take_contents(), in_file);
     }
   }
 }
@@ -85,11 +87,12 @@ TEST(Writer, HeaderBlockAndItsConsoleForm) {
   Output out(file, console, true);
   write_header(out);
   const std::string head = std::string(fheader());
-  EXPECT_EQ(file.contents(), head +
-                                 "#TimeRes 100 (to specify time units of 1/100 sec)\n"
-                                 "#Shift 0     (1st shift is global, others are local to lines following them)\n"
-                                 "#Ramp 0\n\n");
-  EXPECT_EQ(console.contents(), head + "#TimeRes 100 (to specify time units of 1/100 sec)\n\n");
+  const std::string written = file.take_contents();
+  EXPECT_EQ(written, head +
+                         "#TimeRes 100 (to specify time units of 1/100 sec)\n"
+                         "#Shift 0     (1st shift is global, others are local to lines following them)\n"
+                         "#Ramp 0\n\n");
+  EXPECT_EQ(console.take_contents(), head + "#TimeRes 100 (to specify time units of 1/100 sec)\n\n");
 
   // Lines 3 and 4 put "Internet:" and "WWW:" in column 19, the addresses in column 29.
   std::istringstream lines(head);
@@ -110,8 +113,8 @@ TEST(Writer, HeaderBlockAndItsConsoleForm) {
   Sink quiet_file = Sink::memory(), quiet_console = Sink::memory();
   Output quiet(quiet_file, quiet_console, false);
   write_header(quiet);
-  EXPECT_EQ(quiet_console.contents(), "");
-  EXPECT_EQ(quiet_file.contents(), file.contents());
+  EXPECT_EQ(quiet_console.take_contents(), "");
+  EXPECT_EQ(quiet_file.take_contents(), written);
 }
 
 }  // namespace

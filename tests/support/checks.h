@@ -19,7 +19,7 @@
 #endif
 
 #include "driver/formats.h"
-#include "output/output.h"
+#include "library/convert.h"
 #include "util/instream.h"
 #include "output/sink.h"
 #include "util/diagnostics.h"
@@ -78,16 +78,11 @@ struct ReaderRun {
 inline ReaderRun run_reader_over(const ReaderTarget& target, InStream& in, int16_t format, bool echo, bool warn) {
   Sink file = Sink::memory();
   Sink console = Sink::memory();
-  Output out(file, console, echo);
   ReaderRun run;
-  if (warn) {
-    in.report_to(&run.found);
-    out.convert_from(in);
-  }
-  run.status = reader_of(target, format)(in, out);
-  in.report_to(nullptr);
-  run.file = file.contents();
-  run.console = console.contents();
+  Diagnostics unread;
+  run.status = read_stream(reader_of(target, format), in, file, console, echo, warn ? run.found : unread);
+  run.file = file.take_contents();
+  run.console = console.take_contents();
   return run;
 }
 

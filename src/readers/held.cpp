@@ -1,4 +1,4 @@
-#include "output/held.h"
+#include "readers/held.h"
 
 #include <cstring>
 
@@ -44,7 +44,8 @@ void HeldEvent::cut_stop(const TimeValue& time) {
 
 void HeldEvent::write(Output& out) {
   if (!held_) return;
-  if (timed_ && cmptime(stop_, start_) < 0) out.warn_untold(line_, kStopBeforeStart);
+  if (timed_ && stops_before_start(Clock::of_time(start_), Clock::of_time(stop_)))
+    tell_stop_before_start(out.report(), line_);
   put_line(out, {std::string_view(text_.data(), size_)});
   held_ = false;
 }

@@ -1,5 +1,6 @@
-// An event line held back before it is written, so that the line after it
-// may still cut its stop time; lines written meanwhile overtake it.
+// TurboTitle's held event line (.tts and .tt alike): an event line held back
+// before it is written, so that the line after it may still cut its stop
+// time; lines written meanwhile overtake it.
 //
 //   HeldEvent held;
 //   held.hold("0:00:01.00", "0:00:05.00", {"{A} one"});

@@ -26,7 +26,8 @@ class Clock {
   static Clock of_seconds(int64_t seconds, int64_t hundredths) {
     return Clock(Kind::kSeconds, seconds, hundredths, 0, 0);
   }
-  // A count of tenths of a second (put_tenths).
+  // A count of tenths of a second, split into the fields as signed numbers
+  // divide, truncating toward zero; the hundredths are the tenths times ten.
   static Clock of_tenths(int64_t tenths) { return Clock(Kind::kTenths, tenths, 0, 0, 0); }
   // A time value at hundredths (timetostr at resolution 100).
   static Clock of_time(const TimeValue& time) { return Clock(Kind::kTime, time.sec, time.usec, 0, 0); }
@@ -42,7 +43,7 @@ class Clock {
       case Kind::kSeconds:
         return put_clock(dst, a_ / 3600, a_ / 60 % 60, a_ % 60, b_);
       case Kind::kTenths:
-        return put_tenths(dst, a_);
+        return print_tenths(dst, a_);
       case Kind::kTime:
         break;
     }
@@ -71,6 +72,13 @@ class Clock {
 
  private:
   enum class Kind : uint8_t { kFields, kSeconds, kTenths, kTime };
+  [[gnu::always_inline]] static char* print_tenths(char* dst, int64_t tenths) {
+    if (static_cast<uint64_t>(tenths) < 360000) {
+      const auto t = static_cast<uint32_t>(tenths);
+      return detail::put_short_seconds(dst, t / 10, t % 10 * 10);
+    }
+    return put_clock(dst, tenths / 36000, (tenths / 600) % 60, (tenths / 10) % 60, (tenths % 10) * 10);
+  }
   // A time value of ten hours or more, as timetostr prints it.
   [[gnu::noinline]] char* print_long_time(char* dst) const {
     TimeText text;
