@@ -1,8 +1,9 @@
 # The Windows packages, two ZIPs:
 #   quorvex-VERSION-win64.zip      quorvex.exe, README.txt, WINDOWS.txt (what
 #                                  is particular to Windows, docs/windows.md),
-#                                  MANUAL.txt (the manual page as plain text)
-#                                  and LICENSE.txt;
+#                                  MANUAL.txt (the manual page as plain text),
+#                                  docs/ (the pages README.txt links to) and
+#                                  LICENSE.txt;
 #   quorvex-VERSION-win64-dev.zip  the library for developers: include/quorvex/
 #                                  (the C and C++ headers), lib/libquorvex.a
 #                                  (static), bin/libquorvex-1.dll with its
@@ -39,12 +40,25 @@ add_custom_command(
           -P ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake
   COMMENT "LICENSE.txt")
+# The pages README.txt links to, under the names it gives them.
+file(GLOB _pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
+set(_page_texts "")
+foreach(page IN LISTS _pages)
+  get_filename_component(_name ${page} NAME)
+  add_custom_command(
+    OUTPUT ${_texts}/docs/${_name}
+    COMMAND ${CMAKE_COMMAND} -DIN=${page} -DOUT=${_texts}/docs/${_name} -P ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake
+    DEPENDS ${page} ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake
+    COMMENT "docs/${_name}")
+  list(APPEND _page_texts ${_texts}/docs/${_name})
+endforeach()
 add_custom_target(package_texts ALL DEPENDS ${_texts}/README.txt ${_texts}/WINDOWS.txt ${_texts}/MANUAL.txt
-                                            ${_texts}/LICENSE.txt)
+                                            ${_texts}/LICENSE.txt ${_page_texts})
 
 install(TARGETS quorvex RUNTIME DESTINATION . COMPONENT program)
 install(FILES ${_texts}/README.txt ${_texts}/WINDOWS.txt ${_texts}/MANUAL.txt ${_texts}/LICENSE.txt
         DESTINATION . COMPONENT program)
+install(FILES ${_page_texts} DESTINATION docs COMPONENT program)
 
 install(FILES ${QUORVEX_PUBLIC_HEADERS} DESTINATION include/quorvex COMPONENT development)
 install(TARGETS quorvex_static ARCHIVE DESTINATION lib COMPONENT development)

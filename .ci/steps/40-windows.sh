@@ -110,7 +110,12 @@ wineserver -w
 
 cpack --preset windows
 zip=$(ls build/windows/quorvex-*-win64.zip)
-cmake -E tar tf "$zip"
+listing=$(cmake -E tar tf "$zip")
+echo "$listing"
+# README.txt's links to the pages resolve inside the ZIP.
+for page in $(grep -o 'docs/[a-z]*\.md' README.md | sort -u); do
+  grep -qx "quorvex-[^/]*-win64/$page" <<<"$listing" || { echo "the ZIP lacks $page, which README.txt links"; exit 1; }
+done
 
 # ---------------------------------------------------------------------------
 # Archives under Wine (--output-dir, --recursive): an output folder written
