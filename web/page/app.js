@@ -37,8 +37,11 @@ const state = {
 };
 
 const worker = new Worker(new URL("./worker.js", import.meta.url), { type: "module" });
+// Kept, and shown in place of the progress, which would otherwise draw over it.
+let workerFault = "";
 worker.onerror = (event) => {
-  $("progress-text").textContent = `The converter could not start: ${event.message || "see the console"}`;
+  workerFault = `The converter could not start: ${event.message || "see the console"}`;
+  renderProgress();
 };
 // The worker sets its handler only once its module has started (the loader
 // awaits the module's compile), and a file posted before then finds no
@@ -361,7 +364,11 @@ function drawProgress() {
   const bytes = all.reduce((n, e) => n + e.size, 0);
   const doneBytes = done.reduce((n, e) => n + e.size, 0);
   const box = $("progress-box");
-  box.hidden = all.length === 0;
+  box.hidden = all.length === 0 && !workerFault;
+  if (workerFault) {
+    $("progress-text").textContent = workerFault;
+    return;
+  }
   const bar = $("progress");
   bar.max = Math.max(bytes, 1);
   bar.value = all.length && done.length === all.length ? bar.max : doneBytes;

@@ -167,6 +167,19 @@ describe("the page", { skip }, () => {
     assert.deepEqual(errors, []);
   });
 
+  test("a converter that cannot start says so, and the progress does not draw over it", async () => {
+    let fetches = 0;
+    const { page } = await browser.openPage(chrome, server.origin, undefined, async (context) => {
+      await context.route("**/quorvex.wasm", (route) => (++fetches === 2 ? route.abort() : route.fallback()));
+    });
+    await page.setInputFiles("#files", path.join(support.source, "examples/pilot.pjs"));
+    const text = page.locator("#progress-text");
+    await text.filter({ hasText: "The converter could not start" }).waitFor();
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    assert.match(await text.textContent(), /^The converter could not start/);
+    assert.equal(await page.locator("#progress-box").isVisible(), true);
+  });
+
   test("a folder chosen with its button converts under its paths, and the .zip holds every output", async () => {
     // The scripts under their folders, and a file of no format beside them.
     const root = path.join(work, "batch");
