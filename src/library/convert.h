@@ -64,7 +64,7 @@ struct MemoryConversion {
 
 // Converts `input` as `format` into memory, its lines ended with CR LF when
 // `crlf`. Running out of memory anywhere in it, the output's room and the
-// warnings' texts included, sets outcome.out_of_memory; nothing is thrown.
+// warnings' texts included, sets outcome.out_of_memory in place of a throw.
 MemoryConversion convert_memory(const Format& format, std::string_view input, bool crlf, bool echo);
 
 // The same without the header and the encoding's note: the reader alone,
