@@ -24,13 +24,21 @@
 //
 // Errors. convert and convert_view give no result (std::nullopt) when no
 // format has the extension: a caller that converts files by their names
-// meets that as an ordinary outcome, and tests for it where it stands. Running out of memory
-// throws std::bad_alloc, as the standard library's own containers do. Any
-// other failure of the C call throws quorvex::Error, which names the C
-// error code; a call through this header cannot get one today (its
-// arguments are always well formed), so it means a library that does not
-// match the header. format_table and lookup_format throw std::bad_alloc only
-// when memory runs out on their first call, which builds the table.
+// meets that as an ordinary outcome, and tests for it where it stands.
+// Beyond that, exactly two exceptions come out of this header:
+// - std::bad_alloc, when memory runs out, as the standard library's own
+//   containers throw it. In the conversion, every memory fault (a string
+//   or list grown past its limit, std::length_error, included) comes back
+//   from the library as QZ_ERR_MEMORY and is thrown as std::bad_alloc;
+//   beside it, the copies this header makes: the extension's name
+//   (lookup_format, convert_view, convert), Result's strings (convert),
+//   ResultView::warning's, and the format table, built on the first call
+//   of format_table or lookup_format.
+// - quorvex::Error, from convert and convert_view, for any other failure
+//   of the C call, which names the C error code. A call through this
+//   header cannot get one today (its arguments are always well formed), so
+//   it means a library that does not match the header.
+// The functions marked noexcept throw nothing.
 //
 // No function keeps state between calls (but the table, built once):
 // conversions may run in several threads at once and give the bytes that

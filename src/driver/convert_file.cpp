@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <new>
-#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -108,7 +106,7 @@ std::FILE* held_copy(std::FILE* f, int& read_errno) {
 
 // The input, read as InStream::open_file reads it; one that the format
 // reads twice and that cannot go back is held in a temporary file first.
-InStream open_input(const std::string& name, const Format& format, bool filter, int& errnum) {
+InStream open_stream(const std::string& name, const Format& format, bool filter, int& errnum) {
   errno = 0;
   std::FILE* f = filter ? own_stdin() : std::fopen(name.c_str(), "rb");
   if (!f) {
@@ -159,99 +157,126 @@ class OutputFile {
   Sink out_;
 };
 
+// One file's names: what it is read as, and where its conversion goes.
+struct Names {
+  const std::string& input;   // as it was given
+  const Format* format;       // null: no extension of ours
+  bool filter;                // standard input into standard output
+  std::string output;         // as messages name it: "standard output" for a filter
+};
+
+// Step 1: the names.
+Names names_of(const Input& input, const Target& target, const Settings& settings) {
+  const bool filter = is_filter(input.name, settings);
+  return {input.name, filter ? settings.from : target.format, filter, filter ? "standard output" : target.output};
+}
+
+// The console line that starts the file. False when the input has no
+// format (told).
+bool tell_start(const Names& names, Consoles& con) {
+  Sink& outcon = *con.out;
+  if (!names.format) outcon.write("\nIllegal extension in filename ");
+  else {
+    outcon.write("\nConverting ");
+    outcon.write(names.format->description);
+    outcon.write(" script ");
+  }
+  outcon.write(names.input);
+  outcon.write("\n");
+  outcon.flush();
+  if (!names.format) con.fault(names.input, unknown_extension_reason());
+  return names.format != nullptr;
+}
+
+// Step 2: the input, then the output. The input is not open when it
+// could not be opened (told).
+InStream open_input(const Names& names, Consoles& con) {
+  int errnum = 0;
+  InStream in = open_stream(names.input, *names.format, names.filter, errnum);
+  if (!in.is_open()) {
+    con.out->write("Input file not found.\n");
+    con.out->flush();
+    con.fault(names.input, open_reason(names.input, errnum));
+  }
+  return in;
+}
+
+void tell_not_created(const Names& names, const std::string& reason, Consoles& con) {
+  con.out->write("Could not create output file.");
+  con.out->flush();
+  con.fault(names.output, reason);
+}
+
+// Whether the output may be made, before it is tried (told when not).
+// `absent`: no file of its name is there.
+bool may_create(const Names& names, const Target& target, const Settings& settings, bool absent, Consoles& con) {
+  if (names.filter) return true;
+  std::string why;
+  if (!absent && is_same_file(names.input, names.output)) why = "the output would replace its input";
+  else if (settings.no_clobber && !absent) why = "exists: not replaced";
+  else if (target.folder_errno != 0) why = system_reason(target.folder_errno);
+  else return true;
+  tell_not_created(names, why, con);
+  return false;
+}
+
+// Step 3: the library's conversion; the input is closed before its output
+// takes its place.
+Conversion convert(const Names& names, InStream& in, OutputFile& file, bool echo, Consoles& con) {
+  Conversion outcome = convert_input(*names.format, in, file.sink(), *con.out, echo);
+  in.close();
+  return outcome;
+}
+
+// Step 4: the output put in place, unless it lacks what the input held (a
+// read or memory fault): an earlier file then stays as it was. True when
+// the output now holds the conversion.
+bool commit(const Conversion& outcome, OutputFile& file) {
+  if (!outcome.complete()) {
+    file.discard();
+    return false;
+  }
+  return file.commit();
+}
+
+// Step 5: the verdict, the warnings, and the one fault that failed the
+// file, the first of: memory, reading, writing, the reader's status.
+FileResult report(const Names& names, const Conversion& outcome, bool written, const OutputFile& file,
+                  Consoles& con) {
+  if (outcome.status != 0 || !written) con.out->write("Error in file!\n");
+  con.out->flush();
+  for (const std::string& line : outcome.warnings.lines(shown_name(names.input) + ":")) con.err->write(line);
+  con.err->flush();
+  if (outcome.out_of_memory) con.fault(names.input, "not enough memory to convert it");
+  else if (outcome.read_fault) con.fault(names.input, system_reason(outcome.read_errno));
+  else if (!written) con.fault(names.output, file.reason());
+  else if (outcome.status != 0) con.fault(names.input, "not every line converted (see the warnings)");
+  FileResult result;
+  result.warned = !outcome.warnings.empty();
+  result.written = written && !names.filter;
+  result.converted = outcome.status <= 0 && written;
+  return result;
+}
+
 }  // namespace
 
 FileResult convert_file(const Input& input, const Target& target, const Settings& settings, Consoles& con) {
-  Sink& outcon = *con.out;
-  const std::string& arg = input.name;
-  const bool filter = is_filter(arg, settings);
-  const Format* format = filter ? settings.from : target.format;
-  // Standard output of a filter carries the script; its name in messages:
-  const std::string outfname = filter ? "standard output" : target.output;
-  FileResult result;
+  const Names names = names_of(input, target, settings);
+  if (!tell_start(names, con)) return {};
 
-  if (!format) outcon.write("\nIllegal extension in filename ");
-  else {
-    outcon.write("\nConverting ");
-    outcon.write(format->description);
-    outcon.write(" script ");
-  }
-  outcon.write(arg);
-  outcon.write("\n");
-  outcon.flush();
-  if (!format) {
-    con.fault(arg, unknown_extension_reason());
-    return result;
-  }
-
-  int open_errno = 0;
-  InStream in = open_input(arg, *format, filter, open_errno);
-  if (!in.is_open()) {
-    outcon.write("Input file not found.\n");
-    outcon.flush();
-    con.fault(arg, open_reason(arg, open_errno));
-    return result;
-  }
-  const bool absent = !filter && is_absent(outfname);
-  if (!filter && !absent && is_same_file(arg, outfname)) {
-    outcon.write("Could not create output file.");
-    outcon.flush();
-    con.fault(outfname, "the output would replace its input");
-    return result;
-  }
-  if (!filter && settings.no_clobber && !absent) {
-    outcon.write("Could not create output file.");
-    outcon.flush();
-    con.fault(outfname, "exists: not replaced");
-    return result;
-  }
-  if (!filter && target.folder_errno != 0) {
-    outcon.write("Could not create output file.");
-    outcon.flush();
-    con.fault(outfname, system_reason(target.folder_errno));
-    return result;
-  }
-  OutputFile file(outfname, filter, settings.crlf || host::kCrLfText);
+  InStream in = open_input(names, con);
+  if (!in.is_open()) return {};
+  const bool absent = !names.filter && is_absent(names.output);
+  if (!may_create(names, target, settings, absent, con)) return {};
+  OutputFile file(names.output, names.filter, settings.crlf || host::kCrLfText);
   if (!file.open(absent)) {
-    outcon.write("Could not create output file.");
-    outcon.flush();
-    con.fault(outfname, file.reason());
-    return result;
+    tell_not_created(names, file.reason(), con);
+    return {};
   }
 
-  Diagnostics found;
-  // An input too large for the memory at hand fails on its own: what it
-  // took is given back as the conversion unwinds, and the next file goes on.
-  ReaderStatus status = 0;
-  bool out_of_memory = false;
-  try {
-    status = convert_stream(*format, in, file.sink(), outcon, settings.echo, found);
-  } catch (const std::bad_alloc&) {
-    out_of_memory = true;
-  } catch (const std::length_error&) {
-    out_of_memory = true;
-  }
-  // A read or write fault is a failure like a bad status, and the output,
-  // lacking what the input held, does not replace an earlier file.
-  const bool read_fault = in.error();
-  const int read_errno = in.error_number();
-  in.close();
-  bool written = false;
-  if (read_fault || out_of_memory) file.discard();
-  else written = file.commit();
-  if (status != 0 || !written) outcon.write("Error in file!\n");
-  outcon.flush();
-
-  for (const std::string& line : found.lines(shown_name(arg) + ":")) con.err->write(line);
-  con.err->flush();
-  result.warned = !found.empty();
-  if (out_of_memory) con.fault(arg, "not enough memory to convert it");
-  else if (read_fault) con.fault(arg, system_reason(read_errno));
-  else if (!written) con.fault(outfname, file.reason());
-  else if (status != 0) con.fault(arg, "not every line converted (see the warnings)");
-  result.written = written && !filter;
-  result.converted = status <= 0 && written;
-  return result;
+  const Conversion outcome = convert(names, in, file, settings.echo, con);
+  const bool written = commit(outcome, file);
+  return report(names, outcome, written, file, con);
 }
 
 }  // namespace quorvex

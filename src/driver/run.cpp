@@ -64,6 +64,9 @@ class Run {
         writer_(inputs.size(), kNoTask), made_(workers) {}
 
   // Converts input i on worker `worker`, reporting to `con`.
+  // Memory that runs out in the driver's own work for a file (its names,
+  // its messages) fails that file alone; the conversion's own memory faults
+  // come back in its outcome.
   Outcome step(size_t i, unsigned worker, Consoles& con) {
     try {
       return convert_one(i, made_[worker], con);

@@ -1,6 +1,8 @@
 #include "library/convert.h"
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "output/output.h"
@@ -61,6 +63,21 @@ ReaderStatus run_reader(Reader reader, InStream& in, Sink& file, Sink& console, 
   return reader(lines, out, report);
 }
 
+// Runs `step`, part of a conversion, and tells `outcome` when memory ran
+// out in it: the one place where a conversion's memory faults are caught.
+// A string or list grown past what it can hold (std::length_error) is the
+// same fault as an allocation that fails.
+template <class Step>
+void guarded(Conversion& outcome, Step&& step) {
+  try {
+    step();
+  } catch (const std::bad_alloc&) {
+    outcome.out_of_memory = true;
+  } catch (const std::length_error&) {
+    outcome.out_of_memory = true;
+  }
+}
+
 }  // namespace
 
 ReaderStatus convert_stream(const Format& format, InStream& in, Sink& file, Sink& console, bool echo,
@@ -73,20 +90,29 @@ ReaderStatus read_stream(Reader reader, InStream& in, Sink& file, Sink& console,
   return run_reader(reader, in, file, console, echo, found, false);
 }
 
+Conversion convert_input(const Format& format, InStream& in, Sink& file, Sink& console, bool echo) {
+  Conversion outcome;
+  guarded(outcome, [&] { outcome.status = convert_stream(format, in, file, console, echo, outcome.warnings); });
+  outcome.read_fault = in.error();
+  outcome.read_errno = in.error_number();
+  return outcome;
+}
+
 MemoryConversion convert_memory(const Format& format, std::string_view input, bool crlf, bool echo) {
-  InStream in = open_input(input);
-  Sink file = Sink::memory(crlf);
-  Sink console = Sink::memory(crlf);
-  // Outputs run up to half as long again as their inputs (times written
-  // out, line ends doubled): room for that is taken at once, so that a large
-  // output is never copied to grow. Pages not written cost nothing.
-  file.reserve(input.size() + input.size() / 2 + kHeaderRoom);
-  Diagnostics found;
   MemoryConversion result;
-  result.status = convert_stream(format, in, file, console, echo, found);
-  result.output = file.take_contents();
-  if (echo) result.console = console.take_contents();
-  result.warnings = warnings_of(found);
+  guarded(result.outcome, [&] {
+    InStream in = open_input(input);
+    Sink file = Sink::memory(crlf);
+    Sink console = Sink::memory(crlf);
+    // Outputs run up to half as long again as their inputs (times written
+    // out, line ends doubled): room for that is taken at once, so that a
+    // large output is never copied to grow. Pages not written cost nothing.
+    file.reserve(input.size() + input.size() / 2 + kHeaderRoom);
+    result.outcome.status = convert_stream(format, in, file, console, echo, result.outcome.warnings);
+    result.output = file.take_contents();
+    if (echo) result.console = console.take_contents();
+    result.warnings = warnings_of(result.outcome.warnings);
+  });
   return result;
 }
 

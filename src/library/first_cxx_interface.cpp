@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -85,9 +86,11 @@ std::optional<Result> convert(std::string_view input, std::string_view extension
   const Format* format = find_format(extension);
   if (!format) return std::nullopt;
   MemoryConversion converted = convert_memory(*format, input, options.crlf, options.console);
+  // That release's header promised std::bad_alloc when memory runs out.
+  if (converted.outcome.out_of_memory) throw std::bad_alloc();
   Result result;
   result.output = std::move(converted.output);
-  result.status = converted.status;
+  result.status = converted.outcome.status;
   result.console = std::move(converted.console);
   result.warnings.reserve(converted.warnings.size());
   for (MemoryWarning& w : converted.warnings)

@@ -1,12 +1,15 @@
 // The C interface (include/quorvex/quorvex.h) over the one conversion
 // routine: bytes in memory in, memory sinks out. It is the library's only
 // face: the C++ header is an inline layer over it, so that what crosses the
-// shared library's border is plain C, and no exception crosses it.
+// shared library's border is plain C, and no exception crosses it: the
+// conversion gives its memory faults in its outcome (convert_memory), and
+// the result is moved to the heap by a new that does not throw either.
 #include <quorvex/quorvex.h>
 
 #include <new>
-#include <stdexcept>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "build_config.h"
 #include "library/convert.h"
@@ -16,6 +19,7 @@ static_assert(std::string_view(QZ_VERSION_TEXT) == QUORVEX_VERSION_TEXT, "the bu
 struct qz_result {
   quorvex::MemoryConversion converted;
 };
+static_assert(std::is_nothrow_move_constructible_v<quorvex::MemoryConversion>);
 
 namespace {
 
@@ -64,17 +68,13 @@ int qz_convert(const unsigned char* input, size_t size, const char* extension, u
   if ((!input && size != 0) || !extension || (flags & ~kKnownFlags) != 0) return QZ_ERR_ARGUMENT;
   const Format* format = format_of(extension);
   if (!format) return QZ_ERR_EXTENSION;
-  try {
-    const std::string_view bytes =
-        size != 0 ? std::string_view(reinterpret_cast<const char*>(input), size) : std::string_view();
-    *result =
-        new qz_result{quorvex::convert_memory(*format, bytes, (flags & QZ_CRLF) != 0, (flags & QZ_CONSOLE) != 0)};
-  } catch (const std::bad_alloc&) {
-    return QZ_ERR_MEMORY;
-  } catch (const std::length_error&) {
-    return QZ_ERR_MEMORY;
-  }
-  return QZ_OK;
+  const std::string_view bytes =
+      size != 0 ? std::string_view(reinterpret_cast<const char*>(input), size) : std::string_view();
+  quorvex::MemoryConversion converted =
+      quorvex::convert_memory(*format, bytes, (flags & QZ_CRLF) != 0, (flags & QZ_CONSOLE) != 0);
+  if (converted.outcome.out_of_memory) return QZ_ERR_MEMORY;
+  *result = new (std::nothrow) qz_result{std::move(converted)};
+  return *result ? QZ_OK : QZ_ERR_MEMORY;
 }
 
 const unsigned char* qz_result_output(const qz_result* result, size_t* size) {
@@ -95,7 +95,7 @@ const char* qz_result_console(const qz_result* result, size_t* size) {
   return result->converted.console.c_str();
 }
 
-int qz_result_status(const qz_result* result) { return result ? result->converted.status : QZ_ERR_ARGUMENT; }
+int qz_result_status(const qz_result* result) { return result ? result->converted.outcome.status : QZ_ERR_ARGUMENT; }
 
 size_t qz_result_diagnostic_count(const qz_result* result) {
   return result ? result->converted.warnings.size() : 0;

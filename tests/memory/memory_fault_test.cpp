@@ -11,8 +11,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include <quorvex/quorvex.hpp>
 
 #include "library/convert.h"
 #include "library/formats.h"
@@ -33,12 +36,35 @@ void* allocate(std::size_t n, std::size_t alignment) {
   return p;
 }
 
+// The forms that give null in place of the exception (the library's own
+// result is made so) fail with the others.
+void* allocate_or_null(std::size_t n, std::size_t alignment) noexcept {
+  try {
+    return allocate(n, alignment);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 }  // namespace
+
 
 void* operator new(std::size_t n) { return allocate(n, 0); }
 void* operator new[](std::size_t n) { return allocate(n, 0); }
 void* operator new(std::size_t n, std::align_val_t a) { return allocate(n, static_cast<std::size_t>(a)); }
 void* operator new[](std::size_t n, std::align_val_t a) { return allocate(n, static_cast<std::size_t>(a)); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate_or_null(n, 0); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate_or_null(n, 0); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return allocate_or_null(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return allocate_or_null(n, static_cast<std::size_t>(a));
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -82,18 +108,23 @@ Conversion convert(const Format& format, const std::string& input, long fail) {
   return r;
 }
 
+// The example script of the format.
+std::string example_of(const Format& format) {
+  for (const std::string_view name : {"trailer.tts", "lecture.tt", "pilot.pjs", "credits.tim", "opening.pan",
+                                      "station.sb", "concert.zeg", "market.scr", "talk.ssa", "harbour.sub"}) {
+    const size_t dot = name.find('.');
+    if (name.substr(dot + 1) == format.extension)
+      return test_support::read_file(std::string(QUORVEX_SOURCE_DIR) + "/examples/" + std::string(name));
+  }
+  return {};
+}
+
 TEST(MemoryFaults, EveryFormatEndsWithTheOneMemoryFault) {
   for (const Format& format : formats) {
     SCOPED_TRACE(std::string(format.extension));
     // The example script of the format, twice over, so that the reader's
     // own allocations come after its first lines.
-    std::string example;
-    for (const std::string_view name : {"trailer.tts", "lecture.tt", "pilot.pjs", "credits.tim", "opening.pan",
-                                        "station.sb", "concert.zeg", "market.scr", "talk.ssa", "harbour.sub"}) {
-      const size_t dot = name.find('.');
-      if (name.substr(dot + 1) == format.extension)
-        example = test_support::read_file(std::string(QUORVEX_SOURCE_DIR) + "/examples/" + std::string(name));
-    }
+    const std::string example = example_of(format);
     ASSERT_FALSE(example.empty());
     const std::string input = example + example;
     convert(format, input, 0);  // once for what is allocated once in a run
@@ -114,6 +145,71 @@ TEST(MemoryFaults, EveryFormatEndsWithTheOneMemoryFault) {
     }
     if (format.extension == "zeg") {
       EXPECT_TRUE(tables_failed);
+    }
+  }
+}
+
+// Allocations made by `call`, none failing.
+template <class Call>
+long allocations_of(Call&& call) {
+  allocations_made = 0;
+  call();
+  return allocations_made.load();
+}
+
+// Through the library, memory that runs out anywhere (the output's room,
+// the warnings' texts and the result itself included) is its memory error:
+// no exception crosses the C interface and no cut output is given. The C++
+// header turns it into std::bad_alloc, the only exception it throws here.
+TEST(MemoryFaults, TheLibraryGivesItsMemoryErrorWhereverMemoryRunsOut) {
+  for (const Format& format : formats) {
+    const std::string ext(format.extension);
+    SCOPED_TRACE(ext);
+    const std::string input = example_of(format);
+    ASSERT_FALSE(input.empty());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+    const auto c_call = [&](long fail) {
+      qz_result* r = nullptr;
+      allocations_made = 0;
+      failing = fail;
+      const int code = qz_convert(bytes, input.size(), ext.c_str(), QZ_CONSOLE, &r);
+      failing = 0;
+      if (code != QZ_OK) {
+        EXPECT_EQ(r, nullptr);
+        return code;
+      }
+      const int status = qz_result_status(r);
+      qz_result_free(r);
+      return status;
+    };
+    const long c_needed = allocations_of([&] { c_call(0); });
+    for (long fail = 1; fail <= c_needed; ++fail) {
+      SCOPED_TRACE(fail);
+      const int got = c_call(fail);
+      if (got == QZ_ERR_MEMORY) continue;
+      // Only ZeroG's name tables, before any input is read, answer so.
+      EXPECT_EQ(ext, "zeg");
+      EXPECT_EQ(got, 100);
+    }
+    const auto cxx_call = [&](long fail) {
+      std::optional<quorvex::Result> r;
+      allocations_made = 0;
+      failing = fail;
+      try {
+        r = quorvex::convert(input, ext, {false, true});
+      } catch (const std::bad_alloc&) {
+      }
+      failing = 0;
+      return r;
+    };
+    quorvex::format_table();  // built once in a run
+    const long cxx_needed = allocations_of([&] { cxx_call(0); });
+    for (long fail = 1; fail <= cxx_needed; ++fail) {
+      SCOPED_TRACE(fail);
+      const std::optional<quorvex::Result> r = cxx_call(fail);
+      if (!r) continue;
+      EXPECT_EQ(ext, "zeg");
+      EXPECT_EQ(r->status, 100);
     }
   }
 }
