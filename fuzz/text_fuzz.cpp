@@ -180,8 +180,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string out = "x";
   append_dec(out, v, width);
   if (out != std::string("x") + printed("%0*" PRId64, width, v)) fail("append_dec differs from printf");
-  char dec[kDecText];
-  if (std::string(dec, put_dec(dec, w)) != printed("%" PRId64, w)) fail("put_dec differs from printf");
   // The clock fields as the readers give them: hours of any size, the rest
   // of either sign and mostly small.
   const int64_t m = w % 200, s = u % 200, f = z % 1000;

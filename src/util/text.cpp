@@ -225,16 +225,6 @@ uint64_t magnitude(int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : st
 
 }  // namespace
 
-char* put_dec(char* dst, int64_t v) {
-  char digits[kDecText];
-  char* const end = digits + sizeof digits;
-  const char* p = digits_before(end, magnitude(v));
-  if (v < 0) *dst++ = '-';
-  const auto n = static_cast<size_t>(end - p);
-  std::memcpy(dst, p, n);
-  return dst + n;
-}
-
 void detail::append_dec_general(std::string& out, int64_t v, int width) {
   // Sign, padding and digits built in one buffer and appended at once while
   // the width fits it; wider padding goes on separately.

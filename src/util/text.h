@@ -222,10 +222,5 @@ inline void append_dec(std::string& out, int64_t v, int width = 0) {
   detail::append_dec_general(out, v, width);
 }
 
-// Writes v as "%lld" prints it at `dst`, which has room for kDecText bytes;
-// returns the end of the text. For readers that build a line piece in a
-// local buffer and append it once.
-inline constexpr size_t kDecText = 20;
-char* put_dec(char* dst, int64_t v);
 
 }  // namespace quorvex

@@ -292,16 +292,5 @@ TEST(AppendDec, MatchesZeroPaddedPrintf) {
   }
 }
 
-TEST(PutDec, WritesPlainDecimal) {
-  const std::vector<std::pair<int64_t, std::string>> cases = {
-      {0, "0"},     {9, "9"},     {10, "10"},   {99, "99"},     {100, "100"},
-      {-1, "-1"},   {-100, "-100"}, {INT64_MAX, "9223372036854775807"}, {INT64_MIN, "-9223372036854775808"},
-  };
-  for (const auto& [v, want] : cases) {
-    char buf[kDecText + 1];
-    EXPECT_EQ(std::string(buf, put_dec(buf, v)), want);
-  }
-}
-
 }  // namespace
 }  // namespace quorvex
