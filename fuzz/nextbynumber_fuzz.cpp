@@ -1,9 +1,10 @@
 // libFuzzer target for NextByNumber: for any sequence of numbers, the
-// answers must be next_by_number_plain's, and seen() must never say no to a
-// number already added.
+// answers must be next_by_number_plain's, and a value must be asked for
+// wherever its number came before (and only there from 0 to 2^20 - 1).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -34,16 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     entries.push_back({static_cast<int32_t>(n), static_cast<int>(entries.size()) + 1});
   }
   NextByNumber<int> next;
+  std::set<int32_t> added;
   for (const auto& [number, value] : entries) {
-    next.add(number, value);
-    if (!next.seen(number)) fail("seen() said no to a number just added");
+    bool asked = false;
+    next.add(number, [&asked, value = value] {
+      asked = true;
+      return value;
+    });
+    const bool before = !added.insert(number).second;
+    if (before && !asked) fail("a value not asked for where its number came before");
+    if (asked && !before && number >= 0 && number < (1 << 20)) fail("a value asked for that is nobody's answer");
   }
-  for (const auto& entry : entries)
-    if (!next.seen(entry.first)) fail("seen() said no to a number added before");
   next.finish();
   const std::vector<int> want = next_by_number_plain(entries);
   for (size_t i = 0; i < entries.size(); ++i)
-    if (next.take(entries[i].first) != want[i]) fail("an answer is not the plain one");
-  if (!entries.empty() && next.take(entries.front().first) != 0) fail("an answer past the last entry");
+    if (next.take() != want[i]) fail("an answer is not the plain one");
+  if (next.take() != 0) fail("an answer past the last entry");
   return 0;
 }

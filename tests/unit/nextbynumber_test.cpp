@@ -22,7 +22,7 @@ std::vector<int> answers(const Entries& entries) {
   for (const auto& [number, value] : entries) next.add(number, value);
   next.finish();
   std::vector<int> got;
-  for (const auto& entry : entries) got.push_back(next.take(entry.first));
+  for (size_t i = 0; i < entries.size(); ++i) got.push_back(next.take());
   return got;
 }
 
@@ -56,7 +56,7 @@ TEST(NextByNumber, Table) {
 }
 
 // Entries of each kind of spread: numbers of one high half, or of many
-// with a few entries each.
+// with a few entries each, of either kind or of both.
 TEST(NextByNumber, HoldsToThePlainDefinition) {
   std::mt19937 gen(2026);
   const auto check = [&](const char* name, size_t count, auto number_of) {
@@ -73,58 +73,81 @@ TEST(NextByNumber, HoldsToThePlainDefinition) {
   check("a high half each, few repeats", 4000, [&](size_t i) {
     return static_cast<int32_t>(static_cast<uint32_t>(i % 65536) << 16 | (gen() % 3));
   });
+  check("all negative", 4000, [&](size_t) { return -1 - static_cast<int32_t>(gen() % 500); });
+  // The bits that tell whether a number came before are alike for all of
+  // these, and for the number 5 of the table by number.
+  check("alike in the low 20 bits", 4000, [&](size_t) {
+    const uint32_t k = gen() % 40;
+    return static_cast<int32_t>(k == 0 ? 5 : k << 20 | 5);
+  });
+  check("both kinds in turn", 4000, [&](size_t i) {
+    const auto k = static_cast<int32_t>(gen() % 50);
+    return i % 2 == 0 ? k : (k + 1) * -(1 << 20) + k;
+  });
+  check("bytes alike but one", 4000, [&](size_t) {
+    const uint32_t shift = 8 * (gen() % 4);
+    return static_cast<int32_t>(0x40302010u ^ (gen() % 3) << shift);
+  });
   check("anything", 4000, [&](size_t) { return static_cast<int32_t>(gen() % 4000 * 1000003u); });
 }
 
-// More entries than two blocks hold, of one high half and of many.
+// Many entries: numbers upwards in pairs, of one high half and of many; one
+// number outside the table's; and the two kinds in turn.
 TEST(NextByNumber, ManyEntries) {
-  for (const bool spread : {false, true}) {
+  constexpr int kCount = 1200000;
+  const auto check = [](const char* name, auto number_of, auto want_of) {
     Entries entries;
-    for (int i = 0; i < 1200000; ++i) {
-      const auto k = static_cast<uint32_t>(i / 2);
-      entries.push_back({static_cast<int32_t>(spread ? (k % 65536) << 16 | k / 65536 : k), i});
-    }
     std::vector<int> want;
-    for (int i = 0; i < 1200000; ++i) want.push_back(i % 2 == 0 ? i + 1 : 0);
-    EXPECT_TRUE(answers(entries) == want) << spread;
-  }
+    for (int i = 0; i < kCount; ++i) {
+      entries.push_back({number_of(i), i + 1});
+      want.push_back(want_of(i));
+    }
+    EXPECT_TRUE(answers(entries) == want) << name;
+  };
+  const auto pairs = [](int i) { return i % 2 == 0 ? i + 2 : 0; };
+  check("one high half", [](int i) { return i / 2; }, pairs);
+  check("many high halves", [](int i) {
+    const auto k = static_cast<uint32_t>(i / 2);
+    return static_cast<int32_t>((k % 65536) << 16 | k / 65536);
+  }, pairs);
+  check("one group", [](int) { return kMin; }, [](int i) { return i + 1 < kCount ? i + 2 : 0; });
+  check("in turn", [](int i) { return i % 2 == 0 ? 7 : -7; }, [](int i) { return i + 2 < kCount ? i + 3 : 0; });
 }
 
-TEST(NextByNumber, SeenIsNeverWrongToSayNo) {
+// A value is asked for where it may be an answer: always where its number
+// came before, and for numbers from 0 to 2^20 - 1 only there.
+TEST(NextByNumber, ValueAskedWhereItMayBeAnAnswer) {
+  const std::vector<int32_t> numbers = {1, 2, 1, (1 << 20) - 1, (1 << 20) - 1, 1, -3, 1 << 20, -3, 1 << 20, kMin, kMin};
+  const std::vector<bool> wanted = {false, false, true, false, true, true, false, false, true, true, false, true};
   NextByNumber<int> next;
-  EXPECT_FALSE(next.seen(1));
-  next.add(1, 10);
-  EXPECT_TRUE(next.seen(1));
-  EXPECT_FALSE(next.seen(2));
-  EXPECT_FALSE(next.seen(-1));
-  next.add(-1, 20);
-  EXPECT_TRUE(next.seen(-1));
-  // Where scripts count, the answer is exact.
-  for (const int32_t n : {0, 2, 1000, (1 << 20) - 1}) EXPECT_FALSE(next.seen(n)) << n;
-  next.add(kMin, 30);
-  EXPECT_TRUE(next.seen(kMin));
-  std::mt19937 gen(7);
-  std::vector<int32_t> added;
-  for (int i = 0; i < 5000; ++i) {
-    const auto n = static_cast<int32_t>(gen());
-    next.add(n, i);
-    added.push_back(n);
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    bool asked = false;
+    next.add(numbers[i], [&] {
+      asked = true;
+      return static_cast<int>(i) + 1;
+    });
+    if (numbers[i] >= 0 && numbers[i] < (1 << 20)) {
+      EXPECT_EQ(asked, wanted[i]) << i;
+    } else if (wanted[i]) {
+      EXPECT_TRUE(asked) << i;
+    }
   }
-  for (int32_t n : added) EXPECT_TRUE(next.seen(n));
+  next.finish();
+  std::vector<int> got;
+  for (size_t i = 0; i < numbers.size(); ++i) got.push_back(next.take());
+  EXPECT_EQ(got, (std::vector<int>{3, 0, 6, 5, 0, 0, 9, 10, 0, 0, 12, 0}));
 }
 
-TEST(NextByNumber, TakenOutOfTurnOrPastTheEnd) {
+TEST(NextByNumber, TakenPastTheEnd) {
   NextByNumber<int> next;
   next.add(5, 10);
   next.add(5, 20);
   next.finish();
-  EXPECT_EQ(next.take(1 << 20), 0);  // nothing in its high half
-  EXPECT_EQ(next.take(5), 20);
-  EXPECT_EQ(next.take(5), 0);
-  EXPECT_EQ(next.take(5), 0);  // more than were added
-  EXPECT_EQ(next.take(7), 0);  // its high half is used up
+  EXPECT_EQ(next.take(), 20);
+  EXPECT_EQ(next.take(), 0);
+  EXPECT_EQ(next.take(), 0);  // more than were added
   NextByNumber<int> unfinished;
-  EXPECT_EQ(unfinished.take(1), 0);
+  EXPECT_EQ(unfinished.take(), 0);
 }
 
 }  // namespace
