@@ -66,8 +66,15 @@ class GrowingArray {
   GrowingArray(const GrowingArray&) = delete;
   GrowingArray& operator=(const GrowingArray&) = delete;
   ~GrowingArray() { release(); }
+  void clear() {
+    release();
+    items_ = nullptr;
+    size_ = capacity_ = 0;
+    large_ = false;
+  }
 
   size_t size() const { return size_; }
+  T* data() { return items_; }
   T& operator[](size_t i) { return items_[i]; }
   [[gnu::always_inline]] void push_back(const T& item) {
     if (size_ == capacity_) [[unlikely]] reserve(size_ + 1);
@@ -141,13 +148,15 @@ class NextByNumber {
 
   // Once every entry is in.
   void finish() {
-    if (others_.empty()) return;
-    sort_by_number();
-    for (size_t k = 0; k < others_.size(); ++k) {
-      const bool next = k + 1 < others_.size() && others_[k + 1].number == others_[k].number;
-      answers_[others_[k].place] = next ? answers_[others_[k + 1].place] : Value{};
+    const size_t n = others_.size();
+    if (n == 0) return;
+    detail::GrowingArray<Other> spare;
+    const Other* const o = sort_by_number(others_.data(), spare, n);
+    for (size_t k = 0; k < n; ++k) {
+      const bool next = k + 1 < n && o[k + 1].number == o[k].number;
+      answers_[o[k].place] = next ? answers_[o[k + 1].place] : Value{};
     }
-    others_ = {};
+    others_.clear();
   }
 
   // Answering: each entry's answer in the order of add(); Value{} past the
@@ -178,22 +187,30 @@ class NextByNumber {
     return was;
   }
 
-  // A stable sort by number, a byte at a time from the lowest: the pairs go
-  // to `sorted` and back twice, so the places stay in order within a number.
-  void sort_by_number() {
-    std::vector<Other> sorted(others_.size());
+  // A stable sort of n pairs by number, a byte at a time from the lowest,
+  // each pass from one of `pairs` and `spare` (made at the first) to the
+  // other: the places stay in order within a number. A byte that all the
+  // numbers share is passed over. Returns where the sorted pairs lie.
+  static const Other* sort_by_number(Other* pairs, detail::GrowingArray<Other>& spare, size_t n) {
+    Other* other = nullptr;
     for (int shift = 0; shift < 32; shift += 8) {
       std::array<size_t, 257> start{};  // where each byte's pairs go
-      for (const Other& o : others_) ++start[(o.number >> shift & 0xFF) + 1];
+      for (size_t k = 0; k < n; ++k) ++start[(pairs[k].number >> shift & 0xFF) + 1];
+      if (std::find(start.begin() + 1, start.end(), n) != start.end()) continue;
       for (size_t b = 0; b < 256; ++b) start[b + 1] += start[b];
-      for (const Other& o : others_) sorted[start[o.number >> shift & 0xFF]++] = o;
-      others_.swap(sorted);
+      if (other == nullptr) {
+        spare.grow_zeroed(n);
+        other = spare.data();
+      }
+      for (size_t k = 0; k < n; ++k) other[start[pairs[k].number >> shift & 0xFF]++] = pairs[k];
+      std::swap(pairs, other);
     }
+    return pairs;
   }
 
   detail::GrowingArray<Value> answers_;  // by place
   detail::GrowingArray<uint32_t> last_;  // by number from 0 to kCounted - 1
-  std::vector<Other> others_;    // the entries of other numbers, in order
+  detail::GrowingArray<Other> others_;   // the entries of other numbers, in order
   std::vector<uint64_t> seen_;   // a bit by the low 20 bits of those numbers
   size_t taken_ = 0;
 };
