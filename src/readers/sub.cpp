@@ -24,6 +24,7 @@
 #include "output/clock.h"
 #include "util/lines.h"
 #include "util/report.h"
+#include "util/scan.h"
 #include "util/nextbynumber.h"
 #include "util/text.h"
 #include "util/timevalue.h"
@@ -61,22 +62,18 @@ uint32_t hundredths_to_usec(int32_t hundredths) {
 // line's stop time is the offer of the next line with its number.
 
 // The stop time a line offers, as the look-ahead reads it from its second
-// word ("%d %s"; a word longer than the scan's 19 characters is read whole),
-// which begins at line[word]: the seconds, and the hundredths after the
-// word's first "." (none where the word ends at it); a word without "."
-// offers zero time. The numbers are read in the line, not in the word cut
-// out of it: most lines are long enough to be read eight bytes at a time.
-TimeValue read_offer(std::string_view line, size_t word) {
+// word ("%d %s"; a word longer than the scan's 19 characters is read whole):
+// the seconds, and the hundredths after the word's first "." (none where
+// the word ends at it); a word without "." offers zero time.
+TimeValue read_offer(std::string_view word) {
   // The seconds mostly end at the word's first "."; else it is looked for
   // in the rest of the word.
-  const NumberScan seconds = scan_number(line, word);
-  const size_t point = seconds.end < line.size() && line[seconds.end] == '.'
-                           ? seconds.end
-                           : line.substr(0, skip_word(line, word)).find('.', seconds.end);
+  const NumberScan seconds = scan_number(word);
+  const size_t point =
+      seconds.end < word.size() && word[seconds.end] == '.' ? seconds.end : word.find('.', seconds.end);
   if (point == std::string_view::npos) return TimeValue{};
   TimeValue stop{static_cast<uint32_t>(saturate32(seconds.value)), 0};
-  if (point + 1 < line.size() && !is_space(line[point + 1]))
-    stop.usec = hundredths_to_usec(saturate32(scan_number(line, point + 1).value));
+  if (point + 1 < word.size()) stop.usec = hundredths_to_usec(saturate32(scan_number(word, point + 1).value));
   return stop;
 }
 
@@ -86,10 +83,15 @@ class StopTimes {
   // without a number ("%d" reads none, or 0) is never looked for; a line
   // whose number has not come before gives its time to no line.
   void offer(std::string_view line) {
-    const NumberScan number = scan_number(line);  // "%d"
-    if (number.value == 0) return;
+    int32_t n = 0;
+    Scanner scan(line);
+    if (scan.num(n); n == 0) return;
     // The second word is read only where the offer may be an answer.
-    next_.add(saturate32(number.value), [&] { return offered(read_offer(line, skip_space(line, number.end))); });
+    next_.add(n, [&] {
+      std::string_view word;
+      scan.word(word);
+      return offered(read_offer(word));
+    });
   }
   void finish() { next_.finish(); }
 
