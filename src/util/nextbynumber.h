@@ -14,33 +14,35 @@
 // next_by_number_plain below is the plain definition, a look ahead from each
 // entry.
 //
-// Every entry has its answer in `answers_`, by its place. The first entry of
-// a number is nobody's answer, so its value is asked for (a SubSonic line's
-// stop time parsed) only where the number may have come before.
+// Every entry's answer has its place in one array, in the order of add().
+// The first entry of a number is nobody's answer, so its value is asked for
+// (for SubSonic, a line's stop time read) only where its number may have
+// come before.
 //
 // Numbers from 0 to 2^20 - 1, where scripts count, are answered as they
 // come: a table by number holds the place of the last entry with each
-// number, and a new entry with that number writes its value there.
+// number, and the next entry with that number writes its value there.
 //
 // Other numbers (below 0, or from 2^20 on) are rare. Such an entry keeps its
-// own value in its answer until finish(), where a stable radix sort of the
-// (number, place) pairs by number puts each number's entries together in
-// the order of their places: each then takes the value of the one after it.
-// A bit by the number's low 20 bits tells whether it may have come before
-// (a false yes costs only a value asked for, never a wrong answer).
+// own value in its place, and a pair (number, place), until finish(): there
+// a stable radix sort of the pairs by number puts each number's entries
+// together in the order of their places, and each takes the value of the
+// one after it. Whether such a number may have come before is a bit by its
+// low 20 bits: a false yes costs only a value asked for, never a wrong
+// answer. No hashing: each step takes constant time, whatever the numbers.
 //
-// Memory: 8 bytes an entry (for a Value of 8 bytes) beside the table of 4
-// bytes a number, which grows with the largest number up to 4 MB; an entry
-// of another number takes 16 bytes more in finish() (the pairs and the
-// sort's second copy of them), and 128 KB of bits are set up at the first.
-// Each step takes constant time, whatever the numbers.
+// Memory: 8 bytes an entry (a Value of 8 bytes), beside the table of 4 bytes
+// a number, which grows with the largest number up to 4 MB; an entry of an
+// other number takes 8 bytes more for its pair and 8 more in finish() for
+// the sort's second copy of the pairs. An array that doubles is alive twice
+// for the moment it moves, so 24 bytes an entry at most in all, beside 128
+// KB of bits set up at the first other number.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -66,12 +68,6 @@ class GrowingArray {
   GrowingArray(const GrowingArray&) = delete;
   GrowingArray& operator=(const GrowingArray&) = delete;
   ~GrowingArray() { release(); }
-  void clear() {
-    release();
-    items_ = nullptr;
-    size_ = capacity_ = 0;
-    large_ = false;
-  }
 
   size_t size() const { return size_; }
   T* data() { return items_; }
@@ -156,7 +152,6 @@ class NextByNumber {
       const bool next = k + 1 < n && o[k + 1].number == o[k].number;
       answers_[o[k].place] = next ? answers_[o[k + 1].place] : Value{};
     }
-    others_.clear();
   }
 
   // Answering: each entry's answer in the order of add(); Value{} past the
