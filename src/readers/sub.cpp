@@ -84,14 +84,10 @@ class StopTimes {
   // whose number has not come before gives its time to no line.
   void offer(std::string_view line) {
     int32_t n = 0;
-    Scanner scan(line);
-    if (scan.num(n); n == 0) return;
-    // The second word is read only where the offer may be an answer.
-    next_.add(n, [&] {
-      std::string_view word;
-      scan.word(word);
-      return offered(read_offer(word));
-    });
+    std::string_view word;
+    Scanner(line).num(n).word(word);
+    if (n == 0) return;
+    next_.add(n, [&] { return offered(read_offer(word)); });
   }
   void finish() { next_.finish(); }
 
