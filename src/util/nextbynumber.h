@@ -25,25 +25,27 @@
 //
 // Other numbers (below 0, or from 2^20 on) are rare. Such an entry keeps its
 // own value in its place, and a pair (number, place), until finish(): there
-// a stable radix sort of the pairs by number puts each number's entries
-// together in the order of their places, and each takes the value of the
-// one after it. Whether such a number may have come before is a bit by its
-// low 20 bits: a false yes costs only a value asked for, never a wrong
-// answer. No hashing: each step takes constant time, whatever the numbers.
+// the pairs are put in order by the high 16 bits of their numbers (a
+// counting sort) and each high half's entries are read backwards with a
+// table by the low 16 bits, where each entry takes the value of the one read
+// before it with its number and leaves its own. Whether such a number may
+// have come before is a bit by its low 20 bits: a false yes costs only a
+// value asked for, never a wrong answer. No hashing: each step takes
+// constant time, whatever the numbers.
 //
-// Memory: 8 bytes an entry (a Value of 8 bytes), beside the table of 4 bytes
-// a number, which grows with the largest number up to 4 MB; an entry of an
-// other number takes 8 bytes more for its pair and 8 more in finish() for
-// the sort's second copy of the pairs. An array that doubles is alive twice
-// for the moment it moves, so 24 bytes an entry at most in all, beside 128
-// KB of bits set up at the first other number.
+// Memory, for a Value of 8 bytes: 8 bytes an entry, beside the table of 4
+// bytes a number, which grows with the largest number up to 4 MB; an entry
+// of an other number takes 8 bytes more for its pair, and 4 more in
+// finish() for the order. An array that doubles is alive twice for the
+// moment it moves: 24 bytes an entry at most (20 in finish), beside 128 KB
+// of bits from the first other number on and 1.25 MB of tables in finish().
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
@@ -70,7 +72,6 @@ class GrowingArray {
   ~GrowingArray() { release(); }
 
   size_t size() const { return size_; }
-  T* data() { return items_; }
   T& operator[](size_t i) { return items_[i]; }
   [[gnu::always_inline]] void push_back(const T& item) {
     if (size_ == capacity_) [[unlikely]] reserve(size_ + 1);
@@ -142,15 +143,29 @@ class NextByNumber {
     }
   }
 
-  // Once every entry is in.
+  // Once every entry is in: the entries of other numbers, put in order by
+  // the high 16 bits of their numbers (in the order of add() within each),
+  // are read backwards a high half at a time, with a table by the low 16
+  // bits that holds the value of the entry read last with them and its high
+  // half: the answer of the entry now read, if of the same high half.
   void finish() {
     const size_t n = others_.size();
     if (n == 0) return;
-    detail::GrowingArray<Other> spare;
-    const Other* const o = sort_by_number(others_.data(), spare, n);
-    for (size_t k = 0; k < n; ++k) {
-      const bool next = k + 1 < n && o[k + 1].number == o[k].number;
-      answers_[o[k].place] = next ? answers_[o[k + 1].place] : Value{};
+    std::vector<uint32_t> end(kHalves);  // by high half: where its entries begin, then end
+    for (size_t k = 0; k < n; ++k) ++end[others_[k].number >> 16];
+    for (uint32_t h = 0, begin = 0; h < kHalves; ++h) begin += std::exchange(end[h], begin);
+    const std::unique_ptr<uint32_t[]> order(new uint32_t[n]);  // entries of others_, by high half
+    for (size_t k = 0; k < n; ++k) order[end[others_[k].number >> 16]++] = static_cast<uint32_t>(k);
+    std::vector<Later> later(kHalves);  // by low half
+    for (uint32_t h = 0, begin = 0; h < kHalves; begin = end[h++]) {
+      for (uint32_t i = end[h]; i-- > begin;) {
+        const Other& o = others_[order[i]];
+        Later& l = later[o.number & 0xFFFF];
+        Value& answer = answers_[o.place];  // its own value, then its answer
+        const Value next = l.half == h + 1 ? l.value : Value{};
+        l = Later{answer, h + 1};
+        answer = next;
+      }
     }
   }
 
@@ -161,10 +176,15 @@ class NextByNumber {
  private:
   static constexpr uint32_t kCounted = uint32_t{1} << 20;
   static constexpr size_t kPlaces = UINT32_MAX;  // places + 1 are kept in 32 bits
+  static constexpr uint32_t kHalves = uint32_t{1} << 16;
 
   struct Other {
     uint32_t number;
     uint32_t place;
+  };
+  struct Later {
+    Value value;
+    uint32_t half;  // one more than the high half it was read in; 0 for none
   };
 
   // The table grows with the numbers, doubling up to kCounted.
@@ -172,7 +192,7 @@ class NextByNumber {
     last_.grow_zeroed(std::max<size_t>(n + 1, std::min<size_t>(std::max<size_t>(2 * last_.size(), 4096), kCounted)));
   }
 
-  // Whether a number of the others' may have come before; marks it as come.
+  // Whether an other number may have come before; marks it as come.
   bool seen(uint32_t n) {
     if (seen_.empty()) seen_.resize(kCounted / 64);
     uint64_t& word = seen_[n % kCounted / 64];
@@ -182,31 +202,10 @@ class NextByNumber {
     return was;
   }
 
-  // A stable sort of n pairs by number, a byte at a time from the lowest,
-  // each pass from one of `pairs` and `spare` (made at the first) to the
-  // other: the places stay in order within a number. A byte that all the
-  // numbers share is passed over. Returns where the sorted pairs lie.
-  static const Other* sort_by_number(Other* pairs, detail::GrowingArray<Other>& spare, size_t n) {
-    Other* other = nullptr;
-    for (int shift = 0; shift < 32; shift += 8) {
-      std::array<size_t, 257> start{};  // where each byte's pairs go
-      for (size_t k = 0; k < n; ++k) ++start[(pairs[k].number >> shift & 0xFF) + 1];
-      if (std::find(start.begin() + 1, start.end(), n) != start.end()) continue;
-      for (size_t b = 0; b < 256; ++b) start[b + 1] += start[b];
-      if (other == nullptr) {
-        spare.grow_zeroed(n);
-        other = spare.data();
-      }
-      for (size_t k = 0; k < n; ++k) other[start[pairs[k].number >> shift & 0xFF]++] = pairs[k];
-      std::swap(pairs, other);
-    }
-    return pairs;
-  }
-
   detail::GrowingArray<Value> answers_;  // by place
   detail::GrowingArray<uint32_t> last_;  // by number from 0 to kCounted - 1
   detail::GrowingArray<Other> others_;   // the entries of other numbers, in order
-  std::vector<uint64_t> seen_;   // a bit by the low 20 bits of those numbers
+  std::vector<uint64_t> seen_;           // a bit by the low 20 bits of those numbers
   size_t taken_ = 0;
 };
 
