@@ -165,6 +165,7 @@ class Lines {
   int64_t read_before_ = 0;   // lines handed over before the last rewind
   std::string held_;          // a line that does not lie whole in the buffer, without its end
   bool held_ended_ = false;
+  std::string too_long_;      // the warning for a line longer than the limit
 };
 
 }  // namespace quorvex
