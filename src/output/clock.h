@@ -64,12 +64,6 @@ class Clock {
     return hundredths() < other.hundredths();
   }
 
-  // The text on its own, for tests and for lines that are not event lines.
-  std::string text() const {
-    char buf[kMaxText];
-    return std::string(buf, static_cast<size_t>(print(buf) - buf));
-  }
-
  private:
   enum class Kind : uint8_t { kFields, kSeconds, kTenths, kTime };
   [[gnu::always_inline]] static char* print_tenths(char* dst, int64_t tenths) {

@@ -114,18 +114,6 @@ int32_t strpos(std::string_view pattern, std::string_view text, bool caseblind) 
   return as_index(caseblind ? find_caseblind(pattern, text) : text.find(pattern));
 }
 
-int32_t strpos_plain(std::string_view pattern, std::string_view text, bool caseblind) {
-  if (pattern.empty()) return 0;
-  for (size_t start = 0; start + pattern.size() <= text.size(); ++start) {
-    size_t k = 0;
-    while (k < pattern.size() && (caseblind ? to_upper(text[start + k]) == to_upper(pattern[k])
-                                            : text[start + k] == pattern[k]))
-      ++k;
-    if (k == pattern.size()) return as_index(start);
-  }
-  return -1;
-}
-
 namespace {
 
 // Upper-case ASCII letters of the word made lower case.

@@ -150,8 +150,6 @@ inline size_t nextnonspc(std::string_view text, size_t pos) { return skip_space(
 // pattern, -1 for an empty text or no occurrence. A case-blind search looks
 // at sixteen bytes at a time for the places a match may start.
 int32_t strpos(std::string_view pattern, std::string_view text, bool caseblind);
-// The definition strpos is held to: every place tried, byte by byte.
-int32_t strpos_plain(std::string_view pattern, std::string_view text, bool caseblind);
 
 // Case-blind equality of ASCII letters (the C routine stricmp's 0).
 inline bool iequals(std::string_view a, std::string_view b) {
