@@ -44,11 +44,6 @@ constexpr uint64_t bytes_below(uint64_t w, unsigned k) {
 }
 // The high bit of every byte that is not an ASCII digit.
 constexpr uint64_t nondigits(uint64_t w) { return ~bytes_below(w ^ (0x30 * kOnes), 10) & kHighs; }
-// The same for the first byte that is not a digit, in fewer steps: a byte is
-// a digit when neither taking '0' from it nor adding 0x46 (0x7F - '9') to it
-// sets its high bit. Digits pass no borrow or carry on, so the mark of the
-// first other byte is exact; the bytes after it may be marked wrongly.
-constexpr uint64_t first_nondigit(uint64_t w) { return ((w - 0x30 * kOnes) | (w + 0x46 * kOnes)) & kHighs; }
 // The value of eight digit values (0-9, one per byte, the first byte the
 // most significant): pairs, then fours, then all eight, each step one
 // multiplication that adds ten (a hundred, ten thousand) times the first of
@@ -181,7 +176,10 @@ NumberScan scan_number_general(std::string_view text, size_t pos);
     // below into the most significant bytes; what lies after them is shifted
     // out.
     const uint64_t values = w - 0x30 * detail::kOnes;
-    const uint64_t stops = (values | (w + 0x46 * detail::kOnes)) & detail::kHighs;  // first_nondigit(w)
+    // A byte is a digit when neither taking '0' from it nor adding 0x46
+    // (0x7F - '9') sets its high bit; digits pass no borrow or carry on, so
+    // the mark of the first other byte is exact (those after it may not be).
+    const uint64_t stops = (values | (w + 0x46 * detail::kOnes)) & detail::kHighs;
     if (stops != 0 && (stops & 0x80) == 0) {
       const int k = std::countr_zero(stops) / 8;
       // Up to four digits (most fields) take two steps of the three.
