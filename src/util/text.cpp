@@ -11,31 +11,12 @@ namespace quorvex {
 
 namespace {
 
-// Eight white-space bytes.
-bool all_blank(const char* p) {
-  const uint64_t w = detail::load8(p);
-  const uint64_t blank = detail::bytes_below(w ^ (0x20 * detail::kOnes), 1) |
-                         (detail::bytes_below(w, 14) & ~detail::bytes_below(w, 9));
-  return blank == detail::kHighs;
-}
-
-// The white space at the text's ends: [b, e) is what is left. A few blanks
-// go byte by byte; a run longer than eight goes on eight bytes at a time.
+// The white space at the text's ends: [b, e) is what is left.
 void blank_ends(std::string_view text, size_t& b, size_t& e) {
   e = text.size();
-  const size_t back = e > 8 ? e - 8 : 0;
-  while (e > back && is_space(text[e - 1])) --e;
-  if (e == back && e > 0) {
-    while (e >= 8 && all_blank(text.data() + e - 8)) e -= 8;
-    while (e > 0 && is_space(text[e - 1])) --e;
-  }
+  while (e > 0 && is_space(text[e - 1])) --e;
   b = 0;
-  const size_t front = e > 8 ? 8 : e;
-  while (b < front && is_space(text[b])) ++b;
-  if (b == front && b < e) {
-    while (e - b >= 8 && all_blank(text.data() + b)) b += 8;
-    while (b < e && is_space(text[b])) ++b;
-  }
+  while (b < e && is_space(text[b])) ++b;
 }
 
 }  // namespace
