@@ -170,7 +170,7 @@ uint64_t magnitude(int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : st
 
 }  // namespace
 
-void detail::append_dec_general(std::string& out, int64_t v, int width) {
+void append_dec(std::string& out, int64_t v, int width) {
   // Sign, padding and digits built in one buffer and appended at once while
   // the width fits it; wider padding goes on separately.
   char text[48];

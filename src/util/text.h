@@ -188,20 +188,7 @@ inline int32_t atoi(std::string_view text) { return saturate32(scan_number(text)
 inline int32_t atol(std::string_view text) { return atoi(text); }  // same: a long is 32 bits in this format family
 
 // Appends v in decimal, zero-padded to at least `width` characters with the
-// sign counted in the width: exactly what "%0*lld" prints. One or two digits
-// are appended inline.
-namespace detail {
-void append_dec_general(std::string& out, int64_t v, int width);
-}
-inline void append_dec(std::string& out, int64_t v, int width = 0) {
-  if (static_cast<uint64_t>(v) < 100 && width <= 2) {
-    const auto u = static_cast<unsigned>(v);
-    if (u >= 10 || width == 2) out.push_back(static_cast<char>('0' + u / 10));
-    out.push_back(static_cast<char>('0' + u % 10));
-    return;
-  }
-  detail::append_dec_general(out, v, width);
-}
-
+// sign counted in the width: exactly what "%0*lld" prints.
+void append_dec(std::string& out, int64_t v, int width = 0);
 
 }  // namespace quorvex
