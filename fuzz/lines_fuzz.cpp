@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (Output* o : {&out, &out_crlf}) {
       switch (kind % 4) {
         case 0: put_line(*o, {pieces[0], pieces[1], pieces[2], pieces[3]}); break;
-        case 1: put_event(*o, pieces[0], pieces[1], {pieces[2], pieces[3], pieces[4], pieces[5]}); break;
+        case 1: put_line(*o, {pieces[0], " ", pieces[1], " ", pieces[2], pieces[3], pieces[4], pieces[5]}); break;
         case 2:
           put_event(*o, pieces[0], Clock::of_tenths(static_cast<int64_t>(pieces[1].size()) * 977 - 500),
                     Clock::of_fields(static_cast<int64_t>(pieces[2].size()), -7, 75, 123), {pieces[3], pieces[4]});
