@@ -1,8 +1,9 @@
-// Line reading and in-place string scanning shared by every reader.
+// The string routines the readers share: character classes, trimming,
+// words, search, case-blind comparison and decimal numbers.
 //
-// Strings handed around by the readers never hold a NUL byte: qfgets ends a
-// line at the first NUL it stored, the way a C string would, so std::string
-// and std::string_view carry the same text a NUL-terminated buffer would.
+// Texts handed around by the readers never hold a NUL byte (the line reader
+// ends a line's text at one), so a std::string_view carries the same text a
+// NUL-terminated buffer would.
 #pragma once
 
 #include <bit>
