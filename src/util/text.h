@@ -119,6 +119,21 @@ constexpr size_t skip_space(std::string_view text, size_t pos) {
   return pos;
 }
 constexpr size_t skip_word(std::string_view text, size_t pos) {
+  // Eight bytes at a time where eight remain: a byte up to ' ' is a
+  // candidate, checked on its own (control bytes other than white space
+  // belong to the word).
+  if (!std::is_constant_evaluated()) {
+    while (pos < text.size() && text.size() - pos >= 8) {
+      const uint64_t low = detail::bytes_below(detail::load8(text.data() + pos), ' ' + 1);
+      if (low == 0) {
+        pos += 8;
+        continue;
+      }
+      pos += static_cast<size_t>(std::countr_zero(low) / 8);
+      if (is_space(text[pos])) return pos;
+      ++pos;
+    }
+  }
   while (pos < text.size() && !is_space(text[pos])) ++pos;
   return pos;
 }
