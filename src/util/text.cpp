@@ -95,7 +95,31 @@ int32_t strpos(std::string_view pattern, std::string_view text, bool caseblind) 
   return as_index(caseblind ? find_caseblind(pattern, text) : text.find(pattern));
 }
 
+namespace {
+
+// Upper-case ASCII letters of the word made lower case.
+uint64_t lower8(uint64_t w) {
+  const uint64_t upper = detail::bytes_below(w, 'Z' + 1) & ~detail::bytes_below(w, 'A');
+  return w | upper >> 2;  // the high bit moved to 0x20
+}
+
+uint64_t load4(const char* p) {
+  uint32_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;  // the byte order is the same for both texts
+}
+
+}  // namespace
+
 bool detail::same_caseblind(const char* a, const char* b, size_t n) {
+  // Words of eight (or four) bytes, the last one overlapping the one before.
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (lower8(load8(a + i)) != lower8(load8(b + i))) return false;
+    return lower8(load8(a + n - 8)) == lower8(load8(b + n - 8));
+  }
+  if (n >= 4)
+    return lower8(load4(a)) == lower8(load4(b)) && lower8(load4(a + n - 4)) == lower8(load4(b + n - 4));
   for (size_t i = 0; i < n; ++i)
     if (to_lower(a[i]) != to_lower(b[i])) return false;
   return true;
