@@ -96,7 +96,8 @@ constexpr size_t skip_space(std::string_view text, size_t pos) {
   return pos;
 }
 constexpr size_t skip_word(std::string_view text, size_t pos) {
-  // Eight bytes at a time where eight remain: a byte up to ' ' is a
+  // Eight bytes at a time where eight remain (words of times and names:
+  // TurboTitle takes 1.10x the time without): a byte up to ' ' is a
   // candidate, checked on its own (control bytes other than white space
   // belong to the word).
   if (!std::is_constant_evaluated()) {
