@@ -21,13 +21,13 @@ void blank_ends(std::string_view text, size_t& b, size_t& e) {
 
 }  // namespace
 
-std::string_view tstrip(std::string_view text) {
+std::string_view detail::tstrip_general(std::string_view text) {
   size_t b, e;
   blank_ends(text, b, e);
   return text.substr(b, e - b);
 }
 
-std::string& tstrip(std::string& text) {
+std::string& detail::tstrip_general(std::string& text) {
   size_t b, e;
   blank_ends(text, b, e);
   text.erase(e);  // cuts in place, unlike resize, which is not inlined

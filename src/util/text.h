@@ -79,12 +79,35 @@ constexpr uint64_t digit_pairs(uint64_t w) {
 // letters are lower case.
 bool same_caseblind(const char* a, const char* b, size_t n);
 
+// The general routines behind the inline fast paths; call the public names.
+std::string& tstrip_general(std::string& text);
+std::string_view tstrip_general(std::string_view text);
+
 }  // namespace detail
 
-// Trims white space at both ends: the part of `text` between them, or the
-// string itself cut in place.
-std::string_view tstrip(std::string_view text);
-std::string& tstrip(std::string& text);
+// Trims white space at both ends, in place. A line with no white space at its
+// ends but the line end qfgets leaves is cut there without a library call, as
+// is an empty line; a text with none at all is left untouched.
+inline std::string& tstrip(std::string& text) {
+  size_t n = text.size();
+  if (n != 0 && text[n - 1] == '\n') --n;
+  if (n == 0) {
+    text.clear();
+    return text;
+  }
+  if (!is_space(text[0]) && !is_space(text[n - 1])) {
+    if (n != text.size()) text.erase(n);
+    return text;
+  }
+  return detail::tstrip_general(text);
+}
+inline std::string_view tstrip(std::string_view text) {
+  size_t n = text.size();
+  if (n != 0 && text[n - 1] == '\n') --n;
+  if (n == 0) return text.substr(0, 0);  // an empty line, common in some formats
+  if (!is_space(text[0]) && !is_space(text[n - 1])) return text.substr(0, n);
+  return detail::tstrip_general(text);
+}
 
 // Removes every white-space byte, in place.
 std::string& stripspc(std::string& text);
