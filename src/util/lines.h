@@ -47,7 +47,6 @@ class WritableText {
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   char& operator[](size_t i) const { return data_[i]; }
-  operator std::string_view() const { return {data_, size_}; }
   std::string_view view() const { return {data_, size_}; }
   // The part of this text that `part`, a view into it, covers.
   WritableText part(std::string_view part) const { return {data_ + (part.data() - data_), part.size()}; }
