@@ -8,9 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "support/plain.h"
 #include "util/fields.h"
 
 using namespace quorvex;
+using test_support::split_fields_plain;
+using test_support::stripspc_fields_plain;
 
 namespace {
 

@@ -12,8 +12,10 @@
 #include "output/output.h"
 #include "output/sink.h"
 #include "support/crlf.h"
+#include "support/plain.h"
 
 using namespace quorvex;
+using test_support::clock_text;
 
 namespace {
 
@@ -45,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (Output* o : {&out, &out_crlf}) {
       switch (kind % 4) {
         case 0: put_line(*o, {pieces[0], pieces[1], pieces[2], pieces[3]}); break;
-        case 1: put_event(*o, pieces[0], pieces[1], {pieces[2], pieces[3], pieces[4], pieces[5]}); break;
+        case 1: put_line(*o, {pieces[0], " ", pieces[1], " ", pieces[2], pieces[3], pieces[4], pieces[5]}); break;
         case 2:
           put_event(*o, pieces[0], Clock::of_tenths(static_cast<int64_t>(pieces[1].size()) * 977 - 500),
                     Clock::of_fields(static_cast<int64_t>(pieces[2].size()), -7, 75, 123), {pieces[3], pieces[4]});
@@ -60,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t k = 2; k < 6; ++k) want.append(pieces[k]);
         break;
       case 2:
-        want.append(pieces[0]).append(Clock::of_tenths(static_cast<int64_t>(pieces[1].size()) * 977 - 500).text());
-        want.append(" ").append(Clock::of_fields(static_cast<int64_t>(pieces[2].size()), -7, 75, 123).text());
+        want.append(pieces[0]).append(clock_text(Clock::of_tenths(static_cast<int64_t>(pieces[1].size()) * 977 - 500)));
+        want.append(" ").append(clock_text(Clock::of_fields(static_cast<int64_t>(pieces[2].size()), -7, 75, 123)));
         want.append(" ").append(pieces[3]).append(pieces[4]);
         break;
       default: want.append("# ").append(pieces[0]); break;

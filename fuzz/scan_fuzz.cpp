@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "support/plain.h"
 #include "support/scan_model.h"
 #include "util/text.h"
 
 using namespace quorvex;
+using test_support::strpos_plain;
 
 namespace {
 

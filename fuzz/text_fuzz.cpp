@@ -13,6 +13,7 @@
 #include "util/bytes.h"
 #include "output/clock.h"
 #include "support/lines.h"
+#include "support/plain.h"
 #include "util/instream.h"
 #include "util/lines.h"
 #include "util/report.h"
@@ -21,6 +22,8 @@
 #include "support/stream.h"
 
 using namespace quorvex;
+using test_support::clock_text;
+using test_support::strpos_plain;
 
 namespace {
 
@@ -187,13 +190,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string fields(clock, put_clock(clock, v / 4, m, s, f));
   if (fields != printed("%" PRId64 ":%02" PRId64 ":%02" PRId64 ".%02" PRId64, v / 4, m, s, f))
     fail("put_clock differs from printf");
-  if (Clock::of_tenths(v).text() != printed("%" PRId64 ":%02" PRId64 ":%02" PRId64 ".%02" PRId64, v / 36000,
+  if (clock_text(Clock::of_tenths(v)) != printed("%" PRId64 ":%02" PRId64 ":%02" PRId64 ".%02" PRId64, v / 36000,
                                             (v / 600) % 60, (v / 10) % 60, (v % 10) * 10))
     fail("Clock of tenths differs from printf");
-  if (Clock::of_fields(v / 4, m, s, f).text() != std::string(clock, put_clock(clock, v / 4, m, s, f)))
+  if (clock_text(Clock::of_fields(v / 4, m, s, f)) != std::string(clock, put_clock(clock, v / 4, m, s, f)))
     fail("Clock of fields differs from put_clock");
   const TimeValue tv{static_cast<uint32_t>(w), static_cast<uint32_t>(u)};
   TimeText tt;
-  if (Clock::of_time(tv).text() != timetostr(tv, tt, 100)) fail("Clock of a time value differs from timetostr");
+  if (clock_text(Clock::of_time(tv)) != timetostr(tv, tt, 100)) fail("Clock of a time value differs from timetostr");
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 #include "util/timevalue.h"
 
@@ -53,21 +53,16 @@ class Clock {
     return print_long_time(dst);
   }
 
-  // True when this time, as printed, is before `other`.
+  // True when this time is before `other`: two time values by their
+  // microseconds (a stop 1.001 s before a start 1.004 s is told, though both
+  // print 1.00), any other two as printed. Tenths, or seconds and hundredths
+  // from 32-bit fields, compare in 64 bits without rounding.
   bool before(const Clock& other) const {
-    // Tenths, or seconds and microseconds from 32-bit fields: 64 bits hold
-    // them exactly, so two such times compare without rounding.
     if (kind_ == other.kind_ && kind_ == Kind::kTenths) return a_ < other.a_;
     if (kind_ == other.kind_ && kind_ == Kind::kSeconds && is32(a_) && is32(b_) && is32(other.a_) && is32(other.b_))
       return a_ * 100 + b_ < other.a_ * 100 + other.b_;
     if (kind_ == other.kind_ && kind_ == Kind::kTime) return a_ * 1000000 + b_ < other.a_ * 1000000 + other.b_;
     return hundredths() < other.hundredths();
-  }
-
-  // The text on its own, for tests and for lines that are not event lines.
-  std::string text() const {
-    char buf[kMaxText];
-    return std::string(buf, static_cast<size_t>(print(buf) - buf));
   }
 
  private:

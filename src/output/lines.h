@@ -47,46 +47,23 @@ inline bool stops_before_start(const Clock& start, const Clock& stop) { return s
 // where their times' kinds are known.
 [[gnu::cold]] void tell_stop_before_start(const Report& report, int64_t line);
 
-namespace detail {
-// The pieces of `a` and then of `b`, and "\n", as one line written in place.
-// Inline: a reader's call names its pieces, so the loops unroll.
-inline void put_pieces(Output& out, std::initializer_list<std::string_view> a,
-                       std::initializer_list<std::string_view> b) {
+// The pieces, then "\n", as one line written in place. Inline: a reader's
+// call names its pieces, so the loop unrolls.
+inline void put_line(Output& out, std::initializer_list<std::string_view> pieces) {
   size_t n = 1;
-  for (std::string_view s : a) n += s.size();
-  for (std::string_view s : b) n += s.size();
+  for (std::string_view s : pieces) n += s.size();
   LineRoom line(out, n);
   char* p = line.begin();
-  for (std::string_view s : a) p = copy_bytes(p, s.data(), s.size());
-  for (std::string_view s : b) p = copy_bytes(p, s.data(), s.size());
+  for (std::string_view s : pieces) p = copy_bytes(p, s.data(), s.size());
   *p++ = '\n';
   line.commit(p);
 }
-}  // namespace detail
 
-// The pieces, then "\n", as one line.
-inline void put_line(Output& out, std::initializer_list<std::string_view> pieces) {
-  detail::put_pieces(out, pieces, {});
-}
-
-// An event line: the start time, a blank, the stop time, a blank, then the
-// rest (the reader's directive field and the text) and "\n". Here the times
-// are texts in hundredths as the script typed them.
-inline void put_event(Output& out, std::string_view start, std::string_view stop,
-                      std::initializer_list<std::string_view> rest) {
-  detail::put_pieces(out, {start, " ", stop, " "}, rest);
-}
-// The same event line behind a label, such as "# " for an event that is
-// kept as a comment.
-inline void put_event(Output& out, std::string_view label, std::string_view start, std::string_view stop,
-                      std::initializer_list<std::string_view> rest) {
-  detail::put_pieces(out, {label, start, " ", stop, " "}, rest);
-}
-
-// Event lines whose times are printed straight into the line (see Clock):
-// the usual way, since a time printed apart would be copied once more.
-// Always inline: where the clocks are made in sight of the call, only their
-// kinds' printers stay.
+// An event line: a label (such as "# " for an event kept as a comment), the
+// start time, a blank, the stop time, a blank, then the rest (the reader's
+// directive field and the text) and "\n". The times are printed straight
+// into the line; always inline, so that where the clocks are made in sight
+// of the call only their kinds' printers stay.
 [[gnu::always_inline]] inline void put_event(Output& out, std::string_view label, const Clock& start,
                                              const Clock& stop, std::initializer_list<std::string_view> rest) {
   if (label.empty() && stops_before_start(start, stop)) tell_stop_before_start(out.report(), out.report().line());

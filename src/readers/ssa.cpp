@@ -183,7 +183,7 @@ const LineCode* find_kind(std::string_view keyword) {
 // last then loses its white space where it stands in the line; a line with
 // too few fields is left whole, for its comment.
 bool split_line(WritableText lin, size_t colon, size_t fields, std::vector<std::string_view>& f) {
-  const std::string_view line = lin;
+  const std::string_view line = lin.view();
   if (f.size() < fields) f.resize(fields);
   f[0] = line.substr(0, colon);
   const size_t count = fields - 1;
@@ -360,7 +360,7 @@ ReaderStatus translate_SSA(Lines& lines, Output& out, const Report& report) {
   // Fields lose their white space where they stand in the line.
   while (auto read = lines.qfgets_writable()) {
     const WritableText lin = read->text.part(tstrip(read->text.view()));
-    const std::string_view line = lin;
+    const std::string_view line = lin.view();
     if (line.empty()) {
       out.file_only("\n");
       continue;

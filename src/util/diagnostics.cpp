@@ -7,9 +7,16 @@ namespace quorvex {
 void Diagnostics::warn(int64_t line, std::string_view text) {
   ++total_;
   last_line_ = line;
-  auto kind = std::find_if(kinds_.begin(), kinds_.end(), [text](const Kind& k) { return k.text == text; });
-  if (kind == kinds_.end()) kind = kinds_.insert(kinds_.end(), Kind{std::string(text), 0});
-  if (++kind->count <= kShownPerKind) shown_.push_back({line, std::string(text)});
+  // A file that warns on every line mostly warns of one kind again and
+  // again, with the same text: that is told by its address, without
+  // comparing its bytes.
+  if (text.data() != last_text_.data() || text.size() != last_text_.size()) {
+    last_text_ = text;
+    last_kind_ = static_cast<size_t>(
+        std::find_if(kinds_.begin(), kinds_.end(), [text](const Kind& k) { return k.text == text; }) - kinds_.begin());
+    if (last_kind_ == kinds_.size()) kinds_.push_back({std::string(text), 0});
+  }
+  if (++kinds_[last_kind_].count <= kShownPerKind) shown_.push_back({line, std::string(text)});
 }
 
 std::vector<Diagnostics::Rest> Diagnostics::rest() const {

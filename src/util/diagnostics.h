@@ -29,6 +29,9 @@ class Diagnostics {
   static constexpr size_t kShownPerKind = 3;
 
   // Records a warning about input line `line` (0: about the whole file).
+  // A text given again at the address and size of the last one is taken
+  // for the same text: a text's bytes (the program's constants) stay as
+  // they are while warnings are recorded.
   void warn(int64_t line, std::string_view text);
 
   bool empty() const { return kinds_.empty(); }
@@ -59,6 +62,8 @@ class Diagnostics {
     size_t count = 0;
   };
   std::vector<Kind> kinds_;  // few: one per kind found
+  std::string_view last_text_;  // the last warning's text, as it was given
+  size_t last_kind_ = 0;         // and its kind
   std::vector<Diagnostic> shown_;
   size_t total_ = 0;
   int64_t last_line_ = 0;

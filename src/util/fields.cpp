@@ -76,20 +76,6 @@ size_t split_fields(std::string_view line, char separator, size_t count, std::st
   return found;
 }
 
-size_t split_fields_plain(std::string_view line, char separator, size_t count, std::string_view* fields) {
-  if (count == 0) return 0;
-  size_t found = 0;
-  size_t begin = 0;
-  for (size_t i = 0; i < line.size() && found + 1 < count; ++i) {
-    if (line[i] != separator) continue;
-    fields[found++] = line.substr(begin, i - begin);
-    begin = i + 1;
-  }
-  fields[found++] = line.substr(begin);
-  return found;
-}
-
-
 // Fields mostly hold little white space: when they lie in order within 64
 // bytes (the fields of a usual line), the white space of all of them is
 // mapped at once, and only a field that holds some is rewritten.
@@ -114,14 +100,6 @@ void stripspc_fields(WritableText line, std::string_view* fields, size_t n) {
     const auto from = static_cast<size_t>(fields[k].data() - base);
     const uint64_t bits = size >= 64 ? ~uint64_t{0} : ((uint64_t{1} << size) - 1);
     if ((map >> from & bits) != 0) strip_field(line, fields[k]);
-  }
-}
-
-void stripspc_fields_plain(WritableText line, std::string_view* fields, size_t n) {
-  for (size_t k = 0; k < n; ++k) {
-    const WritableText field = line.part(fields[k]);
-    char* const end = std::remove_if(field.data(), field.data() + field.size(), space);
-    fields[k] = std::string_view(field.data(), static_cast<size_t>(end - field.data()));
   }
 }
 

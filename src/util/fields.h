@@ -29,8 +29,4 @@ size_t split_fields(std::string_view line, char separator, size_t count, std::st
 //   line "a b,c\td", fields "a b" and "c\td": they become "ab" and "cd".
 void stripspc_fields(WritableText line, std::string_view* fields, size_t n);
 
-// The definitions the two are held to: one byte at a time.
-size_t split_fields_plain(std::string_view line, char separator, size_t count, std::string_view* fields);
-void stripspc_fields_plain(WritableText line, std::string_view* fields, size_t n);
-
 }  // namespace quorvex

@@ -143,7 +143,7 @@ InStream InStream::adopt(std::FILE* stream) {
   InStream s;
   s.file_ = stream;
   if (s.file_) {
-    s.buf_.resize(kChunk);
+    s.buf_.allocate(kChunk);
     s.sniff_file();
   }
   return s;
@@ -156,13 +156,13 @@ InStream InStream::from_memory(std::string_view bytes) {
   s.origin_ = mark_size(s.enc_, s.guessed_);
   bytes.remove_prefix(static_cast<size_t>(s.origin_));
   if (s.enc_ == Encoding::kUtf16Le || s.enc_ == Encoding::kUtf16Be) {
-    s.buf_.resize(decoded_capacity(bytes.size()));
+    s.buf_.allocate(decoded_capacity(bytes.size()));
     decode_utf16(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                  s.enc_ == Encoding::kUtf16Be, true, s.buf_.data(), s.end_);
-    s.buf_.resize(s.end_);
   } else {
-    s.buf_.assign(bytes.begin(), bytes.end());
-    s.end_ = s.buf_.size();
+    s.buf_.allocate(bytes.size());
+    if (!bytes.empty()) std::memcpy(s.buf_.data(), bytes.data(), bytes.size());
+    s.end_ = bytes.size();
   }
   return s;
 }
@@ -171,7 +171,7 @@ InStream InStream::from_memory(std::string_view bytes) {
 void InStream::sniff_file() {
   while (end_ < kSniffBytes) {
     errno = 0;
-    const size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_);
+    const size_t got = std::fread(buf_.data() + end_, 1, buf_.size - end_, file_);
     end_ += got;
     if (got == 0) break;
   }
@@ -184,12 +184,12 @@ void InStream::sniff_file() {
     base_ = -3;
   } else if (enc_ != Encoding::kBytes) {
     const auto mark = static_cast<size_t>(origin_);
-    raw_.resize(kChunk);
+    raw_.allocate(kChunk);
     raw_len_ = end_ - mark;
     std::memcpy(raw_.data(), buf_.data() + mark, raw_len_);
     raw_off_ = origin_;
     restarts_.push_back({0, origin_});
-    buf_.resize(decoded_capacity(kChunk));
+    buf_.allocate(decoded_capacity(kChunk));
     pos_ = end_ = 0;
     at_end_ = false;
   }
@@ -234,10 +234,9 @@ void InStream::refill() {
   if (enc_ == Encoding::kUtf16Le || enc_ == Encoding::kUtf16Be) return refill_decoded();
   base_ += static_cast<int64_t>(end_);
   pos_ = end_ = 0;
-  if (buf_.size() < kChunk) buf_.resize(kChunk);
   errno = 0;
-  end_ = std::fread(buf_.data(), 1, buf_.size(), file_);
-  if (end_ < buf_.size()) {
+  end_ = std::fread(buf_.data(), 1, buf_.size, file_);
+  if (end_ < buf_.size) {
     if (std::ferror(file_)) fail();
     else if (end_ == 0) at_end_ = true;
   }
@@ -247,10 +246,9 @@ void InStream::refill_decoded() {
   base_ += static_cast<int64_t>(end_);
   pos_ = end_ = 0;
   if (restarts_.empty() || base_ > restarts_.back().pos) restarts_.push_back({base_, raw_off_});
-  if (buf_.size() < decoded_capacity(raw_.size())) buf_.resize(decoded_capacity(raw_.size()));
   while (end_ == 0 && !error_) {
     errno = 0;
-    const size_t got = std::fread(raw_.data() + raw_len_, 1, raw_.size() - raw_len_, file_);
+    const size_t got = std::fread(raw_.data() + raw_len_, 1, raw_.size - raw_len_, file_);
     raw_len_ += got;
     if (std::ferror(file_)) fail();
     const bool final = got == 0 || std::feof(file_);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,7 +80,18 @@ class InStream {
   bool at_end_ = false;
   bool guessed_ = false;
   int errno_ = 0;
-  using Buffer = std::vector<char>;
+  // Bytes written before they are read, so left unset: a small file
+  // touches only the pages its bytes fill.
+  struct Buffer {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+    char* data() const { return bytes.get(); }
+    // Room for n bytes; what it held is lost.
+    void allocate(size_t n) {
+      bytes.reset(new char[n]);
+      size = n;
+    }
+  };
   Buffer buf_;
   size_t pos_ = 0;    // reading position within buf_
   size_t end_ = 0;    // bytes valid in buf_

@@ -54,8 +54,11 @@ bool Lines::read_held() {
   }
   if (line_end) ++ends_;
   else piece_of_ = ends_ + 1;
-  if (!line_end && count >= limit_ && !continued && !in_.available().empty())
-    warn_once("line longer than " + std::to_string(limit_) + " bytes: the rest is read as further lines");
+  if (!line_end && count >= limit_ && !continued && !in_.available().empty()) {
+    // Made once: a warning's text stays as it is while the warnings are recorded.
+    if (too_long_.empty()) too_long_ = "line longer than " + std::to_string(limit_) + " bytes: the rest is read as further lines";
+    warn_once(too_long_);
+  }
   held_ended_ = line_end;
   if (nul != std::string::npos) {
     held_.resize(nul);

@@ -47,7 +47,6 @@ class WritableText {
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   char& operator[](size_t i) const { return data_[i]; }
-  operator std::string_view() const { return {data_, size_}; }
   std::string_view view() const { return {data_, size_}; }
   // The part of this text that `part`, a view into it, covers.
   WritableText part(std::string_view part) const { return {data_ + (part.data() - data_), part.size()}; }
@@ -165,6 +164,7 @@ class Lines {
   int64_t read_before_ = 0;   // lines handed over before the last rewind
   std::string held_;          // a line that does not lie whole in the buffer, without its end
   bool held_ended_ = false;
+  std::string too_long_;      // the warning for a line longer than the limit
 };
 
 }  // namespace quorvex

@@ -11,31 +11,12 @@ namespace quorvex {
 
 namespace {
 
-// Eight white-space bytes.
-bool all_blank(const char* p) {
-  const uint64_t w = detail::load8(p);
-  const uint64_t blank = detail::bytes_below(w ^ (0x20 * detail::kOnes), 1) |
-                         (detail::bytes_below(w, 14) & ~detail::bytes_below(w, 9));
-  return blank == detail::kHighs;
-}
-
-// The white space at the text's ends: [b, e) is what is left. A few blanks
-// go byte by byte; a run longer than eight goes on eight bytes at a time.
+// The white space at the text's ends: [b, e) is what is left.
 void blank_ends(std::string_view text, size_t& b, size_t& e) {
   e = text.size();
-  const size_t back = e > 8 ? e - 8 : 0;
-  while (e > back && is_space(text[e - 1])) --e;
-  if (e == back && e > 0) {
-    while (e >= 8 && all_blank(text.data() + e - 8)) e -= 8;
-    while (e > 0 && is_space(text[e - 1])) --e;
-  }
+  while (e > 0 && is_space(text[e - 1])) --e;
   b = 0;
-  const size_t front = e > 8 ? 8 : e;
-  while (b < front && is_space(text[b])) ++b;
-  if (b == front && b < e) {
-    while (e - b >= 8 && all_blank(text.data() + b)) b += 8;
-    while (b < e && is_space(text[b])) ++b;
-  }
+  while (b < e && is_space(text[b])) ++b;
 }
 
 }  // namespace
@@ -112,18 +93,6 @@ int32_t strpos(std::string_view pattern, std::string_view text, bool caseblind) 
   if (pattern.empty()) return 0;
   if (pattern.size() > text.size()) return -1;
   return as_index(caseblind ? find_caseblind(pattern, text) : text.find(pattern));
-}
-
-int32_t strpos_plain(std::string_view pattern, std::string_view text, bool caseblind) {
-  if (pattern.empty()) return 0;
-  for (size_t start = 0; start + pattern.size() <= text.size(); ++start) {
-    size_t k = 0;
-    while (k < pattern.size() && (caseblind ? to_upper(text[start + k]) == to_upper(pattern[k])
-                                            : text[start + k] == pattern[k]))
-      ++k;
-    if (k == pattern.size()) return as_index(start);
-  }
-  return -1;
 }
 
 namespace {
@@ -225,7 +194,7 @@ uint64_t magnitude(int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : st
 
 }  // namespace
 
-void detail::append_dec_general(std::string& out, int64_t v, int width) {
+void append_dec(std::string& out, int64_t v, int width) {
   // Sign, padding and digits built in one buffer and appended at once while
   // the width fits it; wider padding goes on separately.
   char text[48];

@@ -1,17 +1,18 @@
-// Line reading and in-place string scanning shared by every reader.
+// The string routines the readers share: character classes, trimming,
+// words, search, case-blind comparison and decimal numbers.
 //
-// Strings handed around by the readers never hold a NUL byte: qfgets ends a
-// line at the first NUL it stored, the way a C string would, so std::string
-// and std::string_view carry the same text a NUL-terminated buffer would.
+// Texts handed around by the readers never hold a NUL byte (the line reader
+// ends a line's text at one), so a std::string_view carries the same text a
+// NUL-terminated buffer would.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "util/words.h"
 
 namespace quorvex {
 
@@ -23,61 +24,7 @@ constexpr bool is_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && 
 constexpr char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Word-at-a-time helpers behind the inline fast paths below. A word holds
-// eight bytes of text, the first byte lowest whatever the machine's order.
 namespace detail {
-
-inline uint64_t load8(const char* p) {
-  uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-  return w;
-}
-
-constexpr uint64_t kOnes = 0x0101010101010101u;
-constexpr uint64_t kHighs = 0x8080808080808080u;
-
-// The high bit of every byte below k (k at most 128); exact, no carries
-// cross bytes.
-constexpr uint64_t bytes_below(uint64_t w, unsigned k) {
-  return ~(((w & ~kHighs) + (128 - k) * kOnes) | w) & kHighs;
-}
-// The high bit of every byte that is not an ASCII digit.
-constexpr uint64_t nondigits(uint64_t w) { return ~bytes_below(w ^ (0x30 * kOnes), 10) & kHighs; }
-// The same for the first byte that is not a digit, in fewer steps: a byte is
-// a digit when neither taking '0' from it nor adding 0x46 (0x7F - '9') to it
-// sets its high bit. Digits pass no borrow or carry on, so the mark of the
-// first other byte is exact; the bytes after it may be marked wrongly.
-constexpr uint64_t first_nondigit(uint64_t w) { return ((w - 0x30 * kOnes) | (w + 0x46 * kOnes)) & kHighs; }
-// The value of eight digit values (0-9, one per byte, the first byte the
-// most significant): pairs, then fours, then all eight, each step one
-// multiplication that adds ten (a hundred, ten thousand) times the first of
-// two neighbours to the second.
-constexpr uint32_t digits8(uint64_t d) {
-  d = (d * (1 + (10 << 8))) >> 8 & 0x00FF00FF00FF00FFu;
-  d = (d * (1 + (100 << 16))) >> 16 & 0x0000FFFF0000FFFFu;
-  return static_cast<uint32_t>((d * (1 + (10000ull << 32))) >> 32);
-}
-
-// The same for four digit values in the low four bytes.
-constexpr uint32_t digits4(uint32_t d) {
-  d = (d * (1 + (10 << 8))) >> 8 & 0x00FF00FFu;
-  return (d * (1 + (100 << 16))) >> 16;
-}
-
-// "00" to "99", two bytes a pair.
-inline constexpr char kDigitPairs[201] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Byte values up to 99 formed from the digit in each byte and the one after
-// it (in the low bytes of pairs starting at an even or odd index alike):
-// byte i of the result is ten times digit i plus digit i + 1.
-constexpr uint64_t digit_pairs(uint64_t w) {
-  const uint64_t d = w & (0x0F * kOnes);
-  return d * 10 + (d >> 8);
-}
 
 // Whether the two texts, of one length, hold the same bytes once ASCII
 // letters are lower case.
@@ -123,7 +70,8 @@ constexpr size_t skip_space(std::string_view text, size_t pos) {
   return pos;
 }
 constexpr size_t skip_word(std::string_view text, size_t pos) {
-  // Eight bytes at a time where eight remain: a byte up to ' ' is a
+  // Eight bytes at a time where eight remain (words of times and names:
+  // TurboTitle takes 1.10x the time without): a byte up to ' ' is a
   // candidate, checked on its own (control bytes other than white space
   // belong to the word).
   if (!std::is_constant_evaluated()) {
@@ -150,8 +98,6 @@ inline size_t nextnonspc(std::string_view text, size_t pos) { return skip_space(
 // pattern, -1 for an empty text or no occurrence. A case-blind search looks
 // at sixteen bytes at a time for the places a match may start.
 int32_t strpos(std::string_view pattern, std::string_view text, bool caseblind);
-// The definition strpos is held to: every place tried, byte by byte.
-int32_t strpos_plain(std::string_view pattern, std::string_view text, bool caseblind);
 
 // Case-blind equality of ASCII letters (the C routine stricmp's 0).
 inline bool iequals(std::string_view a, std::string_view b) {
@@ -183,7 +129,10 @@ NumberScan scan_number_general(std::string_view text, size_t pos);
     // below into the most significant bytes; what lies after them is shifted
     // out.
     const uint64_t values = w - 0x30 * detail::kOnes;
-    const uint64_t stops = (values | (w + 0x46 * detail::kOnes)) & detail::kHighs;  // first_nondigit(w)
+    // A byte is a digit when neither taking '0' from it nor adding 0x46
+    // (0x7F - '9') sets its high bit; digits pass no borrow or carry on, so
+    // the mark of the first other byte is exact (those after it may not be).
+    const uint64_t stops = (values | (w + 0x46 * detail::kOnes)) & detail::kHighs;
     if (stops != 0 && (stops & 0x80) == 0) {
       const int k = std::countr_zero(stops) / 8;
       // Up to four digits (most fields) take two steps of the three.
@@ -207,20 +156,7 @@ inline int32_t atoi(std::string_view text) { return saturate32(scan_number(text)
 inline int32_t atol(std::string_view text) { return atoi(text); }  // same: a long is 32 bits in this format family
 
 // Appends v in decimal, zero-padded to at least `width` characters with the
-// sign counted in the width: exactly what "%0*lld" prints. One or two digits
-// are appended inline.
-namespace detail {
-void append_dec_general(std::string& out, int64_t v, int width);
-}
-inline void append_dec(std::string& out, int64_t v, int width = 0) {
-  if (static_cast<uint64_t>(v) < 100 && width <= 2) {
-    const auto u = static_cast<unsigned>(v);
-    if (u >= 10 || width == 2) out.push_back(static_cast<char>('0' + u / 10));
-    out.push_back(static_cast<char>('0' + u % 10));
-    return;
-  }
-  detail::append_dec_general(out, v, width);
-}
-
+// sign counted in the width: exactly what "%0*lld" prints.
+void append_dec(std::string& out, int64_t v, int width = 0);
 
 }  // namespace quorvex

@@ -59,28 +59,12 @@ int detail::strtotime_general(std::string_view text, TimeValue& time, int64_t re
   for (; i < text.size() && is_digit(text[i]); ++i)
     f = f > (UINT64_MAX - 9) / 10 ? UINT64_MAX : f * 10 + static_cast<uint64_t>(text[i] - '0');
   if (resolution <= 0 || (negative && f != 0) || f >= static_cast<uint64_t>(resolution)) return 2;
+  // The nearest microsecond; f is below r, so below 2^40 the product and
+  // the half unit stay below 2^63.
   const auto r = static_cast<uint64_t>(resolution);
-  // At a power of ten up to a million a unit is a whole number of
-  // microseconds: the half unit added never rounds up, the product is exact.
-  uint64_t per_unit = 0;
-  switch (r) {
-    case 1: per_unit = 1000000; break;
-    case 10: per_unit = 100000; break;
-    case 100: per_unit = 10000; break;
-    case 1000: per_unit = 1000; break;
-    case 10000: per_unit = 100; break;
-    case 100000: per_unit = 10; break;
-    case 1000000: per_unit = 1; break;
-    default: break;
-  }
-  uint64_t usec;
-  if (per_unit != 0) {
-    usec = f * per_unit;
-  } else if (f <= (uint64_t{1} << 40)) {  // f * 10^6 + r / 2 stays below 2^63
-    usec = (f * 1000000u + r / 2) / r;
-  } else {
-    usec = static_cast<uint64_t>((static_cast<unsigned __int128>(f) * 1000000u + r / 2) / r);
-  }
+  const uint64_t usec = f <= (uint64_t{1} << 40)
+                            ? (f * 1000000u + r / 2) / r
+                            : static_cast<uint64_t>((static_cast<unsigned __int128>(f) * 1000000u + r / 2) / r);
   // Above two million units per second the nearest microsecond of a fraction
   // just below one second would be the next second.
   time.usec = static_cast<uint32_t>(std::min<uint64_t>(usec, 999999u));

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "util/text.h"
+#include "util/words.h"
 
 namespace quorvex {
 

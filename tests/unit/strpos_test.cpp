@@ -8,10 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "support/plain.h"
 #include "util/text.h"
 
 namespace quorvex {
 namespace {
+
+using test_support::strpos_plain;
 
 TEST(StrposModel, Table) {
   struct Case {

@@ -53,10 +53,11 @@ TEST(Writer, LineBuildersJoinTheirPieces) {
   const std::vector<Case> cases = {
       {"plain line", [](Output& o, std::string_view t) { put_line(o, {"a", "", t, "b"}); },
        [](std::string_view t) { return std::string("a").append(t).append("b\n"); }},
-      {"event line", [](Output& o, std::string_view t) { put_event(o, "0:00:01.00", "0:00:02.00", {"D ", t}); },
+      {"event line",
+       [](Output& o, std::string_view t) { put_event(o, Clock::of_tenths(10), Clock::of_tenths(20), {"D ", t}); },
        [](std::string_view t) { return std::string("0:00:01.00 0:00:02.00 D ").append(t).append("\n"); }},
-      {"event without rest", [](Output& o, std::string_view) { put_event(o, "1", "2", {}); },
-       [](std::string_view) { return std::string("1 2 \n"); }},
+      {"event without rest", [](Output& o, std::string_view) { put_event(o, Clock::of_tenths(1), Clock::of_tenths(2), {}); },
+       [](std::string_view) { return std::string("0:00:00.10 0:00:00.20 \n"); }},
       {"style directive",
        [](Output& o, std::string_view t) {
          StyleDirective(1).flag("SB").letter("J", 'C').number("HL", 5).number("HR", -95).put(o, t);
