@@ -266,7 +266,7 @@ FileResult convert_file(const Input& input, const Target& target, const Settings
 
   InStream in = open_input(names, con);
   if (!in.is_open()) return {};
-  const bool absent = !names.filter && is_absent(names.output);
+  const bool absent = !names.filter && (target.absent || is_absent(names.output));
   if (!may_create(names, target, settings, absent, con)) return {};
   OutputFile file(names.output, names.filter, settings.crlf || host::kCrLfText);
   if (!file.open(absent)) {

@@ -15,6 +15,7 @@ struct Target {
   const Format* format = nullptr;  // null: no extension, or one not ours
   std::string output;              // where the .qz goes
   int folder_errno = 0;            // its folder could not be made: why
+  bool absent = false;             // surely no file of its name yet: its folder was just made
 };
 
 // With an empty `output_dir`, the input's name up to its last "." and
