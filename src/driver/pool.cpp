@@ -12,9 +12,9 @@ namespace quorvex {
 void run_ordered(const OrderedRun& run) {
   std::mutex m;
   // Each waiter is woken only by what it waits for: a worker by room to
-  // start a task (one task reported, one worker), the caller by the task it
-  // reports next, a worker held by an earlier task by any task's end while
-  // one is held.
+  // start a batch (a task reported or a batch taken that leaves room for the
+  // next: one worker), the caller by the task it reports next, a worker held
+  // by an earlier task by any task's end while one is held.
   std::condition_variable room, turn, earlier;
   std::vector<char> done(run.count, 0);
   size_t next = 0, reported = 0;
@@ -38,7 +38,10 @@ void run_ordered(const OrderedRun& run) {
       }
       const size_t first = next, end = next_end;
       next = end;
-      if (next < run.count) next_end = batch_end(next);
+      if (next < run.count) {
+        next_end = batch_end(next);
+        if (next_end <= reported + run.window) room.notify_one();  // room for one more batch
+      }
       for (size_t i = first; i < end; ++i) {
         if (const size_t a = run.after(i); a != kNoTask && !done[a]) {
           ++held;
@@ -76,11 +79,13 @@ void run_ordered(const OrderedRun& run) {
       turn.wait(lock, [&] { return done[r] != 0; });
     }
     run.report(r, r % run.window);
+    bool fits = false;
     {
       const std::lock_guard lock(m);
       reported = r + 1;
+      fits = next >= run.count || next_end <= reported + run.window;
     }
-    room.notify_one();
+    if (fits) room.notify_one();
   }
   room.notify_all();
   for (std::thread& t : threads) t.join();
