@@ -33,6 +33,7 @@ class OutputKeys {
 
  private:
   std::filesystem::path cwd_;  // taken once: relative names are of this folder
+  std::string cwd_name_;       // the same with a separator at its end
 };
 
 }  // namespace quorvex

@@ -29,6 +29,7 @@ struct Outcome {
 std::vector<size_t> earlier_writers(const std::vector<Input>& inputs, const RunSettings& settings) {
   std::vector<size_t> after(inputs.size(), kNoTask);
   std::unordered_map<std::string, size_t> last;
+  last.reserve(inputs.size());
   const OutputKeys keys;
   for (size_t i = 0; i < inputs.size(); ++i) {
     const Input& in = inputs[i];
@@ -49,8 +50,9 @@ bool has_folder_like_output(const std::vector<Input>& inputs) {
   for (const Input& in : inputs) {
     if (in.below == Input::kNamed) continue;
     const std::string_view below = std::string_view(in.name).substr(std::min(in.below, in.name.size()));
-    for (size_t i = 3; i < below.size(); ++i)
-      if (host::is_path_separator(below[i]) && iequals(below.substr(i - 3, 3), ".qz")) return true;
+    for (size_t dot = below.find('.'); dot != std::string_view::npos; dot = below.find('.', dot + 1))
+      if (dot + 3 < below.size() && iequals(below.substr(dot, 3), ".qz") && host::is_path_separator(below[dot + 3]))
+        return true;
   }
   return false;
 }
