@@ -202,9 +202,9 @@ Tally convert_inputs(const std::vector<Input>& inputs, const RunSettings& settin
   pool.workers = workers;
   // An echo holds a whole output until its turn: files are then handed out
   // one at a time, and few are held. Else what is held is a few lines
-  // at most, and a batch for each worker fits, twice.
+  // at most, and four batches for each worker fit (no more than the files).
   const size_t batch = settings.file.echo ? 1 : kBatch;
-  pool.window = size_t{workers} * 4 * batch;
+  pool.window = std::min(size_t{workers} * 4 * batch, inputs.size());
   std::vector<Held> held(pool.window);
   std::vector<Told> told(workers);
   pool.after = [&](size_t i) { return run.after(i); };
