@@ -4,6 +4,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -108,6 +109,29 @@ std::FILE* held_copy(std::FILE* f, int& read_errno) {
 // reads twice and that cannot go back is held in a temporary file first.
 InStream open_stream(const std::string& name, const Format& format, bool filter, int& errnum) {
   errno = 0;
+#ifndef _WIN32
+  // A file is read through its descriptor alone (no stream of the C
+  // library to make and free, under a lock every thread takes).
+  if (!filter) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      errnum = errno;
+      return InStream::adopt(nullptr);
+    }
+    struct stat st {};
+    if (!format.reads_twice || (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))) return InStream::adopt_descriptor(fd);
+    std::FILE* f = fdopen(fd, "rb");
+    if (!f) {
+      errnum = errno;
+      close(fd);
+      return InStream::adopt(nullptr);
+    }
+    f = held_copy(f, errnum);
+    if (!f) return InStream::adopt(nullptr);
+    std::setvbuf(f, nullptr, _IONBF, 0);  // InStream buffers itself
+    return InStream::adopt(f);
+  }
+#endif
   std::FILE* f = filter ? own_stdin() : std::fopen(name.c_str(), "rb");
   if (!f) {
     errnum = errno;
@@ -266,7 +290,7 @@ FileResult convert_file(const Input& input, const Target& target, const Settings
 
   InStream in = open_input(names, con);
   if (!in.is_open()) return {};
-  const bool absent = !names.filter && is_absent(names.output);
+  const bool absent = !names.filter && (target.absent || is_absent(names.output));
   if (!may_create(names, target, settings, absent, con)) return {};
   OutputFile file(names.output, names.filter, settings.crlf || host::kCrLfText);
   if (!file.open(absent)) {

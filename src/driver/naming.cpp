@@ -40,12 +40,37 @@ Target target_of(const Input& input, const std::string& output_dir) {
   return t;
 }
 
+namespace {
+
+// True for a name that is normal as it stands: no "." or ".." part, no
+// empty one, no separator at its end.
+bool is_plain(std::string_view name) {
+  if (name.empty() || host::is_path_separator(name.back())) return false;
+  size_t part = 0;  // where the current part starts
+  for (size_t i = 0; i <= name.size(); ++i) {
+    if (i < name.size() && !host::is_path_separator(name[i])) continue;
+    const std::string_view p = name.substr(part, i - part);
+    if ((p.empty() && i != 0) || p == "." || p == "..") return false;
+    part = i + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 OutputKeys::OutputKeys() {
   std::error_code ec;
   cwd_ = std::filesystem::current_path(ec);
+  cwd_name_ = name_of(cwd_);
+  if (!cwd_name_.empty() && !host::is_path_separator(cwd_name_.back())) cwd_name_ += '/';
 }
 
 std::string OutputKeys::of(const std::string& output) const {
+  // The names of an archive are normal already: joined as they are, with
+  // no parse of their parts (as many as there are files).
+  if constexpr (!host::kWindowsNames) {
+    if (!cwd_name_.empty() && is_plain(output)) return output.front() == '/' ? output : cwd_name_ + output;
+  }
   std::filesystem::path p = path_of(output);
   if (p.is_relative()) p = cwd_ / p;
   std::string key = name_of(p.lexically_normal());

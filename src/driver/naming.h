@@ -15,6 +15,7 @@ struct Target {
   const Format* format = nullptr;  // null: no extension, or one not ours
   std::string output;              // where the .qz goes
   int folder_errno = 0;            // its folder could not be made: why
+  bool absent = false;             // surely no file of its name yet: its folder was just made
 };
 
 // With an empty `output_dir`, the input's name up to its last "." and
@@ -32,6 +33,7 @@ class OutputKeys {
 
  private:
   std::filesystem::path cwd_;  // taken once: relative names are of this folder
+  std::string cwd_name_;       // the same with a separator at its end
 };
 
 }  // namespace quorvex

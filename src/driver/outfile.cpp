@@ -195,7 +195,9 @@ mode_t file_mode_for(const struct stat* existing) {
   return 0666 & ~process_umask();
 }
 
-std::FILE* create_temp(const std::string& path, std::string& temp, const struct stat* existing) {
+// A new file under a name of its own beside `path`, opened for writing;
+// -1 when none can be made.
+int create_temp(const std::string& path, std::string& temp, const struct stat* existing) {
   temp = path + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0 && errno == ENAMETOOLONG) {
@@ -204,7 +206,7 @@ std::FILE* create_temp(const std::string& path, std::string& temp, const struct 
   }
   if (fd < 0) {
     temp.clear();
-    return nullptr;
+    return -1;
   }
   // The finished file gets the permissions (and, where allowed, the owner)
   // a file created or rewritten under that name would have had.
@@ -212,11 +214,7 @@ std::FILE* create_temp(const std::string& path, std::string& temp, const struct 
     // Only root may give a file to another owner; it is then ours.
   }
   fchmod(fd, file_mode_for(existing));
-  if (std::FILE* f = fdopen(fd, "wb")) return f;
-  close(fd);
-  remove_file(temp);
-  temp.clear();
-  return nullptr;
+  return fd;
 }
 
 bool put_in_place(const std::string& temp, const std::string& path) {
@@ -352,14 +350,13 @@ bool PendingOutput::open_temp(bool absent) {
   }
 #if defined(__linux__) && defined(O_TMPFILE)
   if (!exists) {
+    // Written through its descriptor alone: no stream of the C library to
+    // make and free, under a lock every thread takes.
     if (const int fd = create_unnamed(path_); fd >= 0) {
-      if (std::FILE* f = fdopen(fd, "wb")) {
-        unnamed_fd_ = fd;
-        sink_ = Sink::adopt(f);
-        sink_.set_crlf(crlf_);
-        return true;
-      }
-      close(fd);
+      unnamed_fd_ = fd;
+      sink_ = Sink::adopt_descriptor(fd);
+      sink_.set_crlf(crlf_);
+      return true;
     }
     errno = 0;  // the named way below tells why, if it fails too
   }
@@ -367,15 +364,18 @@ bool PendingOutput::open_temp(bool absent) {
   const SignalsHeld held;
   PendingSlot& slot = own_slot();
   slot.state.store(PendingSlot::kCreating);
-  std::FILE* f = create_temp(path_, temp_, exists ? &st : nullptr);
+  Sink made = Sink::adopt_descriptor(create_temp(path_, temp_, exists ? &st : nullptr));
 #endif
-  if (!f) {
+#ifdef _WIN32
+  Sink made = Sink::adopt(f);
+#endif
+  if (!made.is_open()) {
     slot.state.store(PendingSlot::kNone);
     return false;
   }
   slot.path.store(temp_.c_str());
   slot.state.store(PendingSlot::kCreated);
-  sink_ = Sink::adopt(f);
+  sink_ = std::move(made);
   sink_.set_crlf(crlf_);
   return true;
 }

@@ -13,6 +13,8 @@
 #include "driver/outfile.h"
 #include "driver/pool.h"
 #include "util/filename.h"
+#include "util/host.h"
+#include "util/text.h"
 
 namespace quorvex {
 
@@ -27,6 +29,7 @@ struct Outcome {
 std::vector<size_t> earlier_writers(const std::vector<Input>& inputs, const RunSettings& settings) {
   std::vector<size_t> after(inputs.size(), kNoTask);
   std::unordered_map<std::string, size_t> last;
+  last.reserve(inputs.size());
   const OutputKeys keys;
   for (size_t i = 0; i < inputs.size(); ++i) {
     const Input& in = inputs[i];
@@ -39,18 +42,39 @@ std::vector<size_t> earlier_writers(const std::vector<Input>& inputs, const RunS
   return after;
 }
 
+// True when a folder below a walked one is named like an output (`x.qz/`,
+// in any letter case): with --output-dir, the output folder made for the
+// files in it may take the name of another file's output, and which of the
+// two comes first decides which fails.
+bool has_folder_like_output(const std::vector<Input>& inputs) {
+  for (const Input& in : inputs) {
+    if (in.below == Input::kNamed) continue;
+    const std::string_view below = std::string_view(in.name).substr(std::min(in.below, in.name.size()));
+    for (size_t dot = below.find('.'); dot != std::string_view::npos; dot = below.find('.', dot + 1))
+      if (dot + 3 < below.size() && iequals(below.substr(dot, 3), ".qz") && host::is_path_separator(below[dot + 3]))
+        return true;
+  }
+  return false;
+}
+
+// The output folder a worker made or found last: files of one folder come
+// one after the other, and it is not looked at again for each.
+struct MadeFolder {
+  std::string name;
+  bool fresh = false;  // made by this worker: empty but for what this run put in it
+};
+
 // The folders an output under --output-dir goes into; the error number
-// when they cannot be made. `made` is the folder this worker made last:
-// files of one folder come one after the other, and it is not looked at
-// again for each.
-int make_folders_for(const std::string& output, std::string& made) {
+// when they cannot be made.
+int make_folders_for(const std::string& output, MadeFolder& made) {
   const std::filesystem::path folder = path_of(output).parent_path();
   std::string name = name_of(folder);
-  if (!made.empty() && name == made) return 0;
+  if (!made.name.empty() && name == made.name) return 0;
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  const bool fresh = std::filesystem::create_directories(folder, ec);
   if (!ec) {
-    made = std::move(name);
+    made.name = std::move(name);
+    made.fresh = fresh;
     return 0;
   }
   const std::error_condition why = ec.default_error_condition();
@@ -61,7 +85,8 @@ class Run {
  public:
   Run(const std::vector<Input>& inputs, const RunSettings& settings, unsigned workers)
       : inputs_(inputs), settings_(settings), after_(earlier_writers(inputs, settings)),
-        writer_(inputs.size(), kNoTask), made_(workers) {}
+        writer_(inputs.size(), kNoTask), made_(workers),
+        trust_fresh_(!settings.file.no_clobber) {}
 
   // Converts input i on worker `worker`, reporting to `con`.
   // Memory that runs out in the driver's own work for a file (its names,
@@ -83,15 +108,20 @@ class Run {
   }
 
  private:
-  Outcome convert_one(size_t i, std::string& made, Consoles& con) {
+  Outcome convert_one(size_t i, MadeFolder& made, Consoles& con) {
     const Input& in = inputs_[i];
     if (!in.fault.empty()) {
       con.fault(in.name, in.fault);
       return {true, false};
     }
     Target t = target_of(in, settings_.output_dir);
-    if (t.format && !settings_.output_dir.empty() && !is_filter(in.name, settings_.file))
+    if (t.format && !settings_.output_dir.empty() && !is_filter(in.name, settings_.file)) {
       t.folder_errno = make_folders_for(t.output, made);
+      // In a folder this worker made, only an earlier input of the run can
+      // have written the name: the look for it is left out (most outputs
+      // of an archive).
+      t.absent = trust_fresh_ && t.folder_errno == 0 && made.fresh && after_[i] == kNoTask;
+    }
     const FileResult r = convert_file(in, t, settings_.file, con);
     const size_t before = after_[i] == kNoTask ? kNoTask : writer_[after_[i]];
     writer_[i] = r.written ? i : before;
@@ -112,7 +142,11 @@ class Run {
   const RunSettings& settings_;
   const std::vector<size_t> after_;
   std::vector<size_t> writer_;  // the input whose output the file of input i holds after it
-  std::vector<std::string> made_;  // for each worker, the output folder it made last
+  std::vector<MadeFolder> made_;  // for each worker, the output folder it made last
+  // A folder made by this run holds no names but this run's, unless
+  // --no-clobber must tell a name the file system takes for another (letter
+  // case): that one looks.
+  const bool trust_fresh_;
 };
 
 void count(Tally& tally, const Outcome& o) {
@@ -124,17 +158,36 @@ void count(Tally& tally, const Outcome& o) {
 
 // What one file told, held until its turn.
 struct Held {
-  Sink out = Sink::memory();
-  Sink err = Sink::memory();
+  std::string out, err;
   Outcome outcome;
 };
+
+// Where a worker's file tells what it tells, before it is held.
+struct Told {
+  Sink out = Sink::memory();
+  Sink err = Sink::memory();
+};
+
+// The folder part of a name, up to its last separator.
+std::string_view folder_part(const std::string& name) {
+  size_t end = name.size();
+  while (end > 0 && !host::is_path_separator(name[end - 1])) --end;
+  return std::string_view(name).substr(0, end);
+}
+
+// The files of one folder go to one worker, this many at a time: workers
+// then write into folders of their own instead of waiting for each other
+// on one, and each folder is made (and found empty) once.
+constexpr size_t kBatch = 128;
 
 }  // namespace
 
 Tally convert_inputs(const std::vector<Input>& inputs, const RunSettings& settings, Consoles& con) {
   prepare_outputs();
-  // No more threads than files.
-  const auto workers = static_cast<unsigned>(std::min<size_t>(std::max(settings.jobs, 1u), inputs.size()));
+  // No more threads than files; one when a folder and a file of the run
+  // may want one output name, to keep the order that decides between them.
+  auto workers = static_cast<unsigned>(std::min<size_t>(std::max(settings.jobs, 1u), inputs.size()));
+  if (!settings.output_dir.empty() && has_folder_like_output(inputs)) workers = 1;
   const bool one_job = workers <= 1;
   Run run(inputs, settings, one_job ? 1 : workers);
   Tally tally;
@@ -147,24 +200,40 @@ Tally convert_inputs(const std::vector<Input>& inputs, const RunSettings& settin
   OrderedRun pool;
   pool.count = inputs.size();
   pool.workers = workers;
-  pool.window = size_t{workers} * 4;
+  // An echo holds a whole output until its turn: files are then handed out
+  // one at a time, and few are held. Else what is held is a few lines
+  // at most, and four batches for each worker fit (no more than the files).
+  const size_t batch = settings.file.echo ? 1 : kBatch;
+  pool.window = std::min(size_t{workers} * 4 * batch, inputs.size());
   std::vector<Held> held(pool.window);
+  std::vector<Told> told(workers);
   pool.after = [&](size_t i) { return run.after(i); };
+  if (batch > 1) {
+    pool.batch_end = [&](size_t i) {
+      const std::string_view folder = folder_part(inputs[i].name);
+      size_t end = i + 1;
+      while (end < inputs.size() && end - i < batch && folder_part(inputs[end].name) == folder) ++end;
+      return end;
+    };
+  }
   pool.task = [&](size_t i, size_t slot, unsigned worker) {
+    Told& t = told[worker];
+    Consoles mine{&t.out, one_stream ? &t.out : &t.err};
     Held& h = held[slot];
-    Consoles mine{&h.out, one_stream ? &h.out : &h.err};
     h.outcome = run.step(i, worker, mine);
+    h.out = t.out.take_contents();
+    h.err = t.err.take_contents();
   };
   pool.report = [&](size_t, size_t slot) {
     Held& h = held[slot];
-    con.out->write(h.out.contents());
+    con.out->write(h.out);
     con.out->flush();
     if (!one_stream) {
-      con.err->write(h.err.contents());
+      con.err->write(h.err);
       con.err->flush();
     }
-    h.out.clear_contents();
-    h.err.clear_contents();
+    h.out = std::string();
+    h.err = std::string();
     count(tally, h.outcome);
   };
   run_ordered(pool);

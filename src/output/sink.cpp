@@ -6,6 +6,10 @@
 
 #include "util/host.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace quorvex {
 
 Sink Sink::create_file(const std::string& path) { return adopt(std::fopen(path.c_str(), "wb")); }
@@ -26,6 +30,19 @@ Sink Sink::adopt(std::FILE* stream) {
   }
   return s;
 }
+
+#ifndef _WIN32
+Sink Sink::adopt_descriptor(int fd) {
+  Sink s;
+  if (fd >= 0) {
+    s.fd_ = fd;
+    s.owned_ = true;
+    s.crlf_ = host::kCrLfText;
+    s.open_block();
+  }
+  return s;
+}
+#endif
 
 Sink Sink::borrow(std::FILE* stream) {
   Sink s;
@@ -62,6 +79,7 @@ Sink& Sink::operator=(Sink&& o) noexcept {
   if (this != &o) {
     close();
     file_ = std::exchange(o.file_, nullptr);
+    fd_ = std::exchange(o.fd_, -1);
     owned_ = std::exchange(o.owned_, false);
     written_ = std::exchange(o.written_, 0);
     reserved_ = std::exchange(o.reserved_, 0);
@@ -82,7 +100,9 @@ Sink& Sink::operator=(Sink&& o) noexcept {
 Sink::~Sink() { close(); }
 
 void Sink::reserve_ahead() {
-  if (host::preallocate(file_, written_, kReserveStep)) reserved_ = written_ + kReserveStep;
+  const bool reserved = fd_ >= 0 ? host::preallocate(fd_, written_, kReserveStep)
+                                 : host::preallocate(file_, written_, kReserveStep);
+  if (reserved) reserved_ = written_ + kReserveStep;
   else reserved_ = -1;  // not this file (a pipe, a device, no support): stop asking
 }
 
@@ -91,14 +111,29 @@ void Sink::put_block(std::string_view s) {
     buf_.append(s);
     return;
   }
-  if (s.empty() || !file_) return;
+  if (s.empty() || (!file_ && fd_ < 0)) return;
   if (owned_ && reserved_ >= 0) {
     const auto n = static_cast<long long>(s.size());
     if (written_ >= kReserveAfter && written_ + n > reserved_) reserve_ahead();
     written_ += n;
   }
   errno = 0;
-  if (std::fwrite(s.data(), 1, s.size(), file_) != s.size()) fail();
+  if (file_) {
+    if (std::fwrite(s.data(), 1, s.size(), file_) != s.size()) fail();
+    return;
+  }
+#ifndef _WIN32
+  while (!s.empty()) {
+    const ssize_t n = ::write(fd_, s.data(), s.size());
+    if (n > 0) {
+      s.remove_prefix(static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      if (n == 0) errno = EIO;
+      fail();
+      return;
+    }
+  }
+#endif
 }
 
 void Sink::write_crlf(std::string_view s) {
@@ -157,11 +192,11 @@ void Sink::flush() {
     len_ = 0;
     return;
   }
-  if (!file_) return;
+  if (!file_ && fd_ < 0) return;
   put_block({block_.get(), len_});
   len_ = 0;
   errno = 0;
-  if (std::fflush(file_) != 0) fail();
+  if (file_ && std::fflush(file_) != 0) fail();
 }
 
 bool Sink::close() {
@@ -173,6 +208,16 @@ bool Sink::close() {
     file_ = nullptr;
     owned_ = false;
   }
+#ifndef _WIN32
+  if (fd_ >= 0) {
+    flush();
+    if (reserved_ != 0) host::release_preallocated(fd_);
+    errno = 0;
+    if (::close(fd_) != 0) fail();
+    fd_ = -1;
+    owned_ = false;
+  }
+#endif
   return !failed_;
 }
 

@@ -24,12 +24,18 @@ class Sink {
   static Sink adopt(std::FILE* stream);
   // `crlf` turns each "\n" into "\r\n" as a CR LF host's file would.
   static Sink memory(bool crlf = false);
+#ifndef _WIN32
+  // Takes over a descriptor open for writing, as create_file's own, with no
+  // stream of the C library around it: opening and closing those takes a
+  // lock that all threads share. A negative one gives a sink not open.
+  static Sink adopt_descriptor(int fd);
+#endif
 
   Sink(Sink&&) noexcept;
   Sink& operator=(Sink&&) noexcept;
   ~Sink();
 
-  bool is_open() const { return file_ != nullptr || memory_; }
+  bool is_open() const { return file_ != nullptr || fd_ >= 0 || memory_; }
   // CR LF line ends or not, whatever the host's text streams do; before the
   // first write.
   void set_crlf(bool crlf) { crlf_ = crlf; }
@@ -115,6 +121,7 @@ class Sink {
   void reserve_ahead();
 
   std::FILE* file_ = nullptr;
+  int fd_ = -1;  // a descriptor of its own instead of file_ (always owned)
   bool owned_ = false;
   long long written_ = 0;   // bytes handed to an owned file
   long long reserved_ = 0;  // how far its space is reserved; -1: never again

@@ -58,13 +58,23 @@ inline void advise_large_pages(void* p, size_t n) {
 #endif
 }
 
-// Reserves disk space for `length` more bytes of `stream` from `offset`
+// Reserves disk space for `length` more bytes of a file from `offset`
 // without changing its size: writing into space reserved in one call costs
 // the file system less than reserving it page by page as the bytes arrive.
 // Only advice: false when the file, its file system or the host cannot.
-inline bool preallocate(std::FILE* stream, long long offset, long long length) {
+inline bool preallocate(int fd, long long offset, long long length) {
 #if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE)
-  return fallocate(fileno(stream), FALLOC_FL_KEEP_SIZE, offset, length) == 0;
+  return fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length) == 0;
+#else
+  (void)fd;
+  (void)offset;
+  (void)length;
+  return false;
+#endif
+}
+inline bool preallocate(std::FILE* stream, long long offset, long long length) {
+#if defined(__linux__)
+  return preallocate(fileno(stream), offset, length);
 #else
   (void)stream;
   (void)offset;
@@ -76,10 +86,17 @@ inline bool preallocate(std::FILE* stream, long long offset, long long length) {
 // Gives back what preallocate reserved past the end of the file, once its
 // bytes are all written: cutting a file to its own size releases the blocks
 // beyond it and changes nothing else.
-inline void release_preallocated(std::FILE* stream) {
+inline void release_preallocated(int fd) {
 #if defined(__linux__)
   struct stat st;
-  if (fstat(fileno(stream), &st) == 0) (void)!ftruncate(fileno(stream), st.st_size);
+  if (fstat(fd, &st) == 0) (void)!ftruncate(fd, st.st_size);
+#else
+  (void)fd;
+#endif
+}
+inline void release_preallocated(std::FILE* stream) {
+#if defined(__linux__)
+  release_preallocated(fileno(stream));
 #else
   (void)stream;
 #endif

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace quorvex {
 
 namespace {
@@ -149,6 +153,54 @@ InStream InStream::adopt(std::FILE* stream) {
   return s;
 }
 
+#ifndef _WIN32
+InStream InStream::adopt_descriptor(int fd) {
+  InStream s;
+  if (fd >= 0) {
+    s.fd_ = fd;
+    s.buf_.allocate(kChunk);
+    s.sniff_file();
+  }
+  return s;
+}
+#endif
+
+size_t InStream::read_file(char* p, size_t n, bool& ended) {
+  errno = 0;
+  if (file_) {
+    const size_t got = std::fread(p, 1, n, file_);
+    if (std::ferror(file_)) fail();
+    ended = std::feof(file_) != 0;
+    return got;
+  }
+  size_t got = 0;
+  ended = false;
+#ifndef _WIN32
+  while (got < n) {
+    const ssize_t r = ::read(fd_, p + got, n - got);
+    if (r > 0) {
+      got += static_cast<size_t>(r);
+    } else if (r == 0) {
+      ended = true;
+      break;
+    } else if (errno != EINTR) {
+      fail();
+      break;
+    }
+  }
+#endif
+  return got;
+}
+
+bool InStream::seek_file(int64_t offset) {
+  if (file_) return seek_to(file_, offset) == 0;
+#ifndef _WIN32
+  return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+#else
+  return false;
+#endif
+}
+
 InStream InStream::from_memory(std::string_view bytes) {
   InStream s;
   s.memory_ = true;
@@ -169,14 +221,13 @@ InStream InStream::from_memory(std::string_view bytes) {
 
 // Reads the first chunk and looks for a byte order mark in it.
 void InStream::sniff_file() {
-  while (end_ < kSniffBytes) {
-    errno = 0;
-    const size_t got = std::fread(buf_.data() + end_, 1, buf_.size - end_, file_);
+  while (end_ < kSniffBytes && !error_) {
+    bool ended = false;
+    const size_t got = read_file(buf_.data() + end_, buf_.size - end_, ended);
     end_ += got;
     if (got == 0) break;
   }
-  if (std::ferror(file_)) fail();
-  else if (end_ == 0) at_end_ = true;
+  if (!error_ && end_ == 0) at_end_ = true;
   enc_ = sniff(buf_.data(), end_, guessed_);
   origin_ = mark_size(enc_, guessed_);
   if (enc_ == Encoding::kUtf8Mark) {
@@ -201,6 +252,7 @@ InStream& InStream::operator=(InStream&& o) noexcept {
   if (this != &o) {
     close();
     file_ = std::exchange(o.file_, nullptr);
+    fd_ = std::exchange(o.fd_, -1);
     memory_ = std::exchange(o.memory_, false);
     error_ = o.error_;
     at_end_ = o.at_end_;
@@ -225,21 +277,22 @@ InStream::~InStream() { close(); }
 void InStream::close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
+#ifndef _WIN32
+  if (fd_ >= 0) ::close(fd_);
+#endif
+  fd_ = -1;
   memory_ = false;
   pos_ = end_ = 0;
 }
 
 void InStream::refill() {
-  if (!file_ || error_ || at_end_) return;
+  if ((!file_ && fd_ < 0) || error_ || at_end_) return;
   if (enc_ == Encoding::kUtf16Le || enc_ == Encoding::kUtf16Be) return refill_decoded();
   base_ += static_cast<int64_t>(end_);
   pos_ = end_ = 0;
-  errno = 0;
-  end_ = std::fread(buf_.data(), 1, buf_.size, file_);
-  if (end_ < buf_.size) {
-    if (std::ferror(file_)) fail();
-    else if (end_ == 0) at_end_ = true;
-  }
+  bool ended = false;
+  end_ = read_file(buf_.data(), buf_.size, ended);
+  if (end_ == 0 && !error_) at_end_ = true;
 }
 
 void InStream::refill_decoded() {
@@ -247,11 +300,10 @@ void InStream::refill_decoded() {
   pos_ = end_ = 0;
   if (restarts_.empty() || base_ > restarts_.back().pos) restarts_.push_back({base_, raw_off_});
   while (end_ == 0 && !error_) {
-    errno = 0;
-    const size_t got = std::fread(raw_.data() + raw_len_, 1, raw_.size - raw_len_, file_);
+    bool ended = false;
+    const size_t got = read_file(raw_.data() + raw_len_, raw_.size - raw_len_, ended);
     raw_len_ += got;
-    if (std::ferror(file_)) fail();
-    const bool final = got == 0 || std::feof(file_);
+    const bool final = got == 0 || ended;
     if (raw_len_ == 0 && final) {
       at_end_ = true;
       return;
@@ -272,7 +324,7 @@ bool InStream::seek_decoded(int64_t pos) {
   if (it == restarts_.begin()) return false;
   --it;
   if (it->pos > base_ + static_cast<int64_t>(end_) || pos < base_) {
-    if (seek_to(file_, it->raw) != 0) return false;
+    if (!seek_file(it->raw)) return false;
     raw_off_ = it->raw;
     raw_len_ = 0;
     base_ = it->pos;
@@ -299,9 +351,9 @@ bool InStream::seek(int64_t pos) {
     pos_ = static_cast<size_t>(pos - base_);
     return true;
   }
-  if (memory_ || !file_) return false;
+  if (memory_ || (!file_ && fd_ < 0)) return false;
   if (enc_ == Encoding::kUtf16Le || enc_ == Encoding::kUtf16Be) return seek_decoded(pos);
-  if (seek_to(file_, pos + origin_) != 0) return false;
+  if (!seek_file(pos + origin_)) return false;
   base_ = pos;
   pos_ = end_ = 0;
   at_end_ = false;

@@ -35,12 +35,19 @@ class InStream {
   // in memory thus reads them a block at a time, as a file is read, without
   // a copy of them all first); null gives a stream that is not open.
   static InStream adopt(std::FILE* stream);
+#ifndef _WIN32
+  // Takes over a descriptor open for reading, read as open_file's own but
+  // with no stream of the C library around it: opening and closing those
+  // takes a lock that all threads share. A negative one gives a stream
+  // that is not open.
+  static InStream adopt_descriptor(int fd);
+#endif
 
   InStream(InStream&&) noexcept;
   InStream& operator=(InStream&&) noexcept;
   ~InStream();
 
-  bool is_open() const { return file_ != nullptr || memory_; }
+  bool is_open() const { return file_ != nullptr || fd_ >= 0 || memory_; }
   // True once a read failed; the stream then reads as ended.
   bool error() const { return error_; }
   // The system's error number for a failed open or read (0 if none known).
@@ -69,12 +76,17 @@ class InStream {
  private:
   InStream() = default;
   void refill();
+  // Up to n bytes from the file: fewer at its end (`ended`) or after a
+  // fault (recorded).
+  size_t read_file(char* p, size_t n, bool& ended);
+  bool seek_file(int64_t offset);
   void fail();  // a read failed: record why
   void sniff_file();
   void refill_decoded();
   bool seek_decoded(int64_t pos);
 
   std::FILE* file_ = nullptr;
+  int fd_ = -1;  // a descriptor of its own instead of file_
   bool memory_ = false;
   bool error_ = false;
   bool at_end_ = false;

@@ -302,6 +302,26 @@ TEST_F(Archive, ManyJobsAsOne) {
   }
 }
 
+// A folder named as the output of a script beside it, walked first: the
+// script's output fails as a folder whatever the jobs (were the file
+// converted first, the folder would fail instead).
+TEST_F(Archive, FolderNamedAsAnOutput) {
+  fs::create_directories(dir_ / "tree" / "ep.qz");
+  write_file(dir_ / "tree" / "ep.qz" / "in.pjs", "1,2,\"c\"\n");
+  write_file(dir_ / "tree" / "ep.ssa", "[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,,d\n");
+  for (int k = 0; k < 8; ++k) write_file(dir_ / "tree" / ("f" + std::to_string(k) + ".pjs"), "1,2,\"f\"\n");
+  const Result one = run({"--recursive", "--output-dir=out", "tree"}, dir_);
+  EXPECT_NE(one.errors.find("quorvex: out/ep.qz: Is a directory\n"), std::string::npos) << one.errors;
+  const auto written = tree_bytes(dir_ / "out");
+  for (int round = 0; round < 20; ++round) {
+    fs::remove_all(dir_ / "out");
+    const Result r = run({"--jobs=8", "--recursive", "--output-dir=out", "tree"}, dir_);
+    ASSERT_EQ(r.console, one.console);
+    ASSERT_EQ(r.errors, one.errors);
+    ASSERT_EQ(tree_bytes(dir_ / "out"), written);
+  }
+}
+
 TEST_F(Archive, OutputFoldersThatCannotTakeTheOutputs) {
   write_file(dir_ / "talk.pjs", "1,2,\"a\"\n");
   const std::string converting = "\nConverting Phoenix Japanimation Society script talk.pjs\n";

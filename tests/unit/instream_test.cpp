@@ -1,11 +1,13 @@
 #include "util/instream.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "util/text.h"
 #include "support/lines.h"
@@ -18,6 +20,24 @@ using test_support::getc;
 using test_support::peekc;
 
 using test_support::qfgets;
+
+// Opened by name (through a stream of the C library), or through a bare
+// descriptor where the host has them: both read the same.
+std::vector<bool> ways_to_open() {
+#ifdef _WIN32
+  return {false};
+#else
+  return {false, true};
+#endif
+}
+
+InStream open_as(const std::filesystem::path& path, bool by_descriptor) {
+#ifndef _WIN32
+  if (by_descriptor) return InStream::adopt_descriptor(::open(path.c_str(), O_RDONLY));
+#endif
+  (void)by_descriptor;
+  return InStream::open_file(path.string());
+}
 
 TEST(InStream, TellAndSeekInMemory) {
   InStream in = InStream::from_memory("abc");
@@ -38,28 +58,34 @@ TEST(InStream, SeeksBackOverAFileLargerThanItsBuffer) {
     std::ofstream f(path, std::ios::binary);
     for (int i = 0; i < 100000; ++i) f << i << "\n";
   }
-  InStream in = InStream::open_file(path.string());
-  ASSERT_TRUE(in.is_open());
-  std::string lin;
-  int64_t at_line_10 = 0;
-  for (int i = 0; i < 90000; ++i) {
-    if (i == 10) at_line_10 = in.tell();
+  for (const bool by_descriptor : ways_to_open()) {
+    SCOPED_TRACE(by_descriptor ? "by descriptor" : "by name");
+    InStream in = open_as(path, by_descriptor);
+    ASSERT_TRUE(in.is_open());
+    std::string lin;
+    int64_t at_line_10 = 0;
+    for (int i = 0; i < 90000; ++i) {
+      if (i == 10) at_line_10 = in.tell();
+      ASSERT_TRUE(qfgets(lin, kLineLimit, in));
+    }
+    EXPECT_EQ(lin, "89999\n");
+    ASSERT_TRUE(in.seek(at_line_10));
     ASSERT_TRUE(qfgets(lin, kLineLimit, in));
+    EXPECT_EQ(lin, "10\n");
+    EXPECT_FALSE(in.error());
   }
-  EXPECT_EQ(lin, "89999\n");
-  ASSERT_TRUE(in.seek(at_line_10));
-  ASSERT_TRUE(qfgets(lin, kLineLimit, in));
-  EXPECT_EQ(lin, "10\n");
-  in.close();
   std::filesystem::remove(path);
 }
 
 TEST(InStream, AFolderReadsAsAnError) {
-  InStream in = InStream::open_file(std::filesystem::temp_directory_path().string());
-  if (!in.is_open()) GTEST_SKIP() << "this host does not open folders as files";
-  std::string lin;
-  EXPECT_FALSE(qfgets(lin, kLineLimit, in));
-  EXPECT_TRUE(in.error());
+  for (const bool by_descriptor : ways_to_open()) {
+    InStream in = open_as(std::filesystem::temp_directory_path(), by_descriptor);
+    if (!in.is_open()) GTEST_SKIP() << "this host does not open folders as files";
+    std::string lin;
+    EXPECT_FALSE(qfgets(lin, kLineLimit, in));
+    EXPECT_TRUE(in.error());
+    EXPECT_EQ(in.error_number(), EISDIR);
+  }
 }
 
 }  // namespace

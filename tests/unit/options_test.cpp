@@ -123,6 +123,10 @@ TEST(Naming, BesideTheInputOrUnderTheFolder) {
   }
   const OutputKeys keys;
   EXPECT_EQ(keys.of("a/../talk.qz"), keys.of("./talk.qz"));
+  // Names normal as they are take a shorter way to the same keys.
+  EXPECT_EQ(keys.of("talk.qz"), keys.of("a/../talk.qz"));
+  EXPECT_EQ(keys.of("out/ep/talk.qz"), keys.of("out//ep/./talk.qz"));
+  EXPECT_EQ(keys.of("out/ep/talk.qz"), keys.of("out/ep/x/../talk.qz"));
   EXPECT_EQ(keys.of("talk.qz"), keys.of((fs::current_path() / "talk.qz").string()));
   EXPECT_NE(keys.of("talk.qz"), keys.of("Talk.qz"));
 }

@@ -1,7 +1,10 @@
 #include "output/sink.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -41,6 +44,36 @@ TEST(Sink, TextLineEndsBecomeCrLf) {
     EXPECT_EQ(test_support::crlf(bytes.take_contents()), c.want);
   }
 }
+
+#ifndef _WIN32
+// A bare descriptor takes the bytes a stream would, across blocks, and a
+// write fault is told with its reason.
+TEST(Sink, WritesThroughADescriptor) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("quorvex_sink_fd_" + std::to_string(getpid()) + ".txt");
+  std::string written;
+  {
+    Sink f = Sink::adopt_descriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    ASSERT_TRUE(f.is_open());
+    for (int i = 0; i < 30000; ++i) {
+      const std::string line = std::to_string(i) + "\n";
+      f.write(line);
+      written += line;
+    }
+    EXPECT_TRUE(f.close());
+  }
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), written);
+  std::filesystem::remove(path);
+
+  Sink full = Sink::adopt_descriptor(::open("/dev/full", O_WRONLY));
+  if (!full.is_open()) GTEST_SKIP() << "no /dev/full";
+  full.write("a line\n");
+  EXPECT_FALSE(full.close());
+  EXPECT_EQ(full.error_number(), ENOSPC);
+  EXPECT_FALSE(Sink::adopt_descriptor(-1).is_open());
+}
+#endif
 
 // A file takes the host's line ends, also across the sink's block boundaries.
 TEST(Sink, FileGetsTheHostsLineEnds) {
