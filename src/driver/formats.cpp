@@ -1,6 +1,6 @@
 #include "driver/formats.h"
 
-#include "build_config.h"
+#include "util/build_config.h"
 
 namespace quorvex {
 

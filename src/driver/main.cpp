@@ -18,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include "build_config.h"
 #include "driver/args.h"
 #include "driver/consoles.h"
 #include "driver/formats.h"
@@ -26,6 +25,7 @@
 #include "driver/run.h"
 #include "driver/walk.h"
 #include "output/sink.h"
+#include "util/build_config.h"
 #include "util/text.h"
 
 using namespace quorvex;

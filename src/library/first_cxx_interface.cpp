@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "build_config.h"
 #include "library/convert.h"
+#include "util/build_config.h"
 
 #define QUORVEX_FIRST_API __attribute__((visibility("default")))
 

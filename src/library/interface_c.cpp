@@ -11,8 +11,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "build_config.h"
 #include "library/convert.h"
+#include "util/build_config.h"
 
 static_assert(std::string_view(QZ_VERSION_TEXT) == QUORVEX_VERSION_TEXT, "the build read the version header as it is");
 

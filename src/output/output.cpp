@@ -1,6 +1,6 @@
 #include "output/output.h"
 
-#include "build_config.h"
+#include "util/build_config.h"
 
 namespace quorvex {
 
