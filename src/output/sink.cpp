@@ -6,7 +6,7 @@
 
 #include "util/host.h"
 
-#ifndef _WIN32
+#ifdef QUORVEX_DESCRIPTORS
 #include <unistd.h>
 #endif
 
@@ -31,7 +31,7 @@ Sink Sink::adopt(std::FILE* stream) {
   return s;
 }
 
-#ifndef _WIN32
+#ifdef QUORVEX_DESCRIPTORS
 Sink Sink::adopt_descriptor(int fd) {
   Sink s;
   if (fd >= 0) {
@@ -122,7 +122,7 @@ void Sink::put_block(std::string_view s) {
     if (std::fwrite(s.data(), 1, s.size(), file_) != s.size()) fail();
     return;
   }
-#ifndef _WIN32
+#ifdef QUORVEX_DESCRIPTORS
   while (!s.empty()) {
     const ssize_t n = ::write(fd_, s.data(), s.size());
     if (n > 0) {
@@ -208,7 +208,7 @@ bool Sink::close() {
     file_ = nullptr;
     owned_ = false;
   }
-#ifndef _WIN32
+#ifdef QUORVEX_DESCRIPTORS
   if (fd_ >= 0) {
     flush();
     if (reserved_ != 0) host::release_preallocated(fd_);

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "util/host.h"
+
 namespace quorvex {
 
 class Sink {
@@ -24,7 +26,7 @@ class Sink {
   static Sink adopt(std::FILE* stream);
   // `crlf` turns each "\n" into "\r\n" as a CR LF host's file would.
   static Sink memory(bool crlf = false);
-#ifndef _WIN32
+#ifdef QUORVEX_DESCRIPTORS
   // Takes over a descriptor open for writing, as create_file's own, with no
   // stream of the C library around it: opening and closing those takes a
   // lock that all threads share. A negative one gives a sink not open.

@@ -17,6 +17,14 @@
 #include <unistd.h>
 #endif
 
+// Files opened by the program are read and written through bare descriptors
+// (read, write, close) where the host has them. Windows keeps the C
+// library's streams; the WebAssembly module has no files at all, and must
+// import no call that reads or writes one.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#define QUORVEX_DESCRIPTORS 1
+#endif
+
 namespace quorvex::host {
 
 #ifdef _WIN32

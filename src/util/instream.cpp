@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#ifndef _WIN32
+#ifdef QUORVEX_DESCRIPTORS
 #include <unistd.h>
 #endif
 
@@ -153,7 +153,7 @@ InStream InStream::adopt(std::FILE* stream) {
   return s;
 }
 
-#ifndef _WIN32
+#ifdef QUORVEX_DESCRIPTORS
 InStream InStream::adopt_descriptor(int fd) {
   InStream s;
   if (fd >= 0) {
@@ -175,7 +175,7 @@ size_t InStream::read_file(char* p, size_t n, bool& ended) {
   }
   size_t got = 0;
   ended = false;
-#ifndef _WIN32
+#ifdef QUORVEX_DESCRIPTORS
   while (got < n) {
     const ssize_t r = ::read(fd_, p + got, n - got);
     if (r > 0) {
@@ -194,7 +194,7 @@ size_t InStream::read_file(char* p, size_t n, bool& ended) {
 
 bool InStream::seek_file(int64_t offset) {
   if (file_) return seek_to(file_, offset) == 0;
-#ifndef _WIN32
+#ifdef QUORVEX_DESCRIPTORS
   return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
 #else
   return false;
@@ -277,7 +277,7 @@ InStream::~InStream() { close(); }
 void InStream::close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
-#ifndef _WIN32
+#ifdef QUORVEX_DESCRIPTORS
   if (fd_ >= 0) ::close(fd_);
 #endif
   fd_ = -1;

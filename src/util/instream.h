@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "util/host.h"
 
 namespace quorvex {
 
@@ -35,7 +36,7 @@ class InStream {
   // in memory thus reads them a block at a time, as a file is read, without
   // a copy of them all first); null gives a stream that is not open.
   static InStream adopt(std::FILE* stream);
-#ifndef _WIN32
+#ifdef QUORVEX_DESCRIPTORS
   // Takes over a descriptor open for reading, read as open_file's own but
   // with no stream of the C library around it: opening and closing those
   // takes a lock that all threads share. A negative one gives a stream
