@@ -92,7 +92,14 @@ constexpr size_t skip_word(std::string_view text, size_t pos) {
 
 // From `pos`, passes over the rest of the current word and the white space
 // after it; returns the index of the next word's first byte, or text.size().
-inline size_t nextnonspc(std::string_view text, size_t pos) { return skip_space(text, skip_word(text, pos)); }
+inline size_t nextnonspc(std::string_view text, size_t pos) {
+  // Mostly called just past a field that ends at a blank, with one blank
+  // before the next word: then there is no word to pass over, and the next
+  // byte begins the next word.
+  if (pos >= text.size() || text[pos] != ' ') pos = skip_word(text, pos);
+  if (pos + 1 < text.size() && !is_space(text[pos + 1])) return pos + 1;
+  return skip_space(text, pos);
+}
 
 // Index of the first occurrence of `pattern` in `text`; 0 for an empty
 // pattern, -1 for an empty text or no occurrence. A case-blind search looks

@@ -1,5 +1,6 @@
 // The scanning shortcut held to the definition it stands for: scan_number's
-// eight-byte read to scan_number_general; and nextnonspc's table.
+// eight-byte read to scan_number_general; nextnonspc's shortcuts to the
+// byte-by-byte reading.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -68,6 +69,26 @@ TEST(ScanModel, NextNonSpacePassesTheWordAndTheBlanksAfterIt) {
   for (const Case& c : std::vector<Case>{{"", 0, 0}, {"a", 0, 1}, {"1 2", 0, 2}, {"12  3.5 x", 0, 4}, {"12  3.5 x", 2, 4},
                                          {"1\t2", 0, 2}, {" \tx", 0, 2}, {"ab \n", 1, 4}, {"x  ", 3, 3}, {"x", 5, 5}})
     EXPECT_EQ(nextnonspc(c.text, c.pos), c.next) << "'" << c.text << "' at " << c.pos;
+}
+
+// Words and runs of white space of every length, from every place: the
+// shortcuts (no word at a blank, one blank before the next word) and the
+// eight-byte word skip give what one byte at a time gives.
+TEST(ScanModel, NextNonSpaceHoldsToTheByteByByteReading) {
+  const auto plain = [](std::string_view text, size_t pos) {
+    while (pos < text.size() && !is_space(text[pos])) ++pos;
+    while (pos < text.size() && is_space(text[pos])) ++pos;
+    return pos;
+  };
+  const std::string bytes = std::string("  \t\r\v") + "ab.1\x01\xb0";
+  std::mt19937 gen(16);
+  for (size_t size = 0; size <= 20; ++size)
+    for (int round = 0; round < 200; ++round) {
+      std::string text(size, ' ');
+      for (char& c : text) c = bytes[gen() % bytes.size()];
+      for (size_t pos = 0; pos <= size + 1; ++pos)
+        EXPECT_EQ(nextnonspc(text, pos), plain(text, pos)) << testing::PrintToString(text) << " at " << pos;
+    }
 }
 
 }  // namespace
