@@ -171,8 +171,8 @@ void reader_bench(benchmark::State& state, std::string_view ext, bool echo) {
   Sink console = Sink::memory();
   for (auto _ : state) {
     InStream in = InStream::from_memory(bytes);
-    file.clear_contents();
-    console.clear_contents();
+    (void)file.take_contents();
+    (void)console.take_contents();
     Diagnostics found;
     benchmark::DoNotOptimize(read_stream(format->reader, in, file, console, echo, found));
   }
@@ -204,7 +204,7 @@ void BM_output_lines(benchmark::State& state) {
   Sink file = Sink::memory();
   Sink console = Sink::memory();
   for (auto _ : state) {
-    file.clear_contents();
+    (void)file.take_contents();
     Output out(file, console, false);
     write_header(out);
     for (int i = 0; i < 10000; ++i) out.put(line);

@@ -72,17 +72,9 @@ class Sink {
   // Flushes and closes an owned file; returns false when anything failed.
   bool close();
 
-  // The bytes written to a memory sink (the block's bytes added first).
-  const std::string& contents() {
-    flush();
-    return buf_;
-  }
-  void clear_contents() {
-    len_ = 0;
-    buf_.clear();
-  }
-  // Takes the bytes written to a memory sink, which is then empty: a large
-  // output changes hands without a copy.
+  // Takes the bytes written to a memory sink (the block's bytes added
+  // first), which is then empty: a large output changes hands without a
+  // copy.
   std::string take_contents() {
     flush();
     return std::exchange(buf_, {});

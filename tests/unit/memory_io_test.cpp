@@ -80,7 +80,7 @@ TEST(MemorySink, HandsOverWhatWasWritten) {
     sink.write("again");
     EXPECT_EQ(sink.take_contents(), "again");
     sink.write("gone");
-    sink.clear_contents();
+    (void)sink.take_contents();
     EXPECT_EQ(sink.take_contents(), "");
   }
 }
